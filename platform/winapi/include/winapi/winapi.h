@@ -82,6 +82,16 @@ LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
 LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);   // deletes the key and everything below it
 LONG RegCloseKey(HKEY hKey);
 
+// ---- Dynamic libraries -------------------------------------------------------------------------
+// LoadLibraryA("parport2k") loads lib<name>.so from the program's folder (else the usual search).
+typedef struct HINSTANCE__* HMODULE;
+typedef void (*FARPROC)(void);
+HMODULE LoadLibraryA(const char* lpLibFileName);
+FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
+BOOL FreeLibrary(HMODULE hLibModule);
+// Test seam: while blocked, LoadLibraryA of that name fails as if the file were missing.
+void winapi_SetLibraryBlocked(const char* name, BOOL blocked);
+
 // ---- Settings, program folder, help ---------------------------------------------------------
 // Re-reads PLATFORM_WINVER and COM_REGISTRY (and reloads the registry file). Tests call it after
 // changing the environment.
