@@ -81,6 +81,10 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dw
 LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
 LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);   // deletes the key and everything below it
 LONG RegCloseKey(HKEY hKey);
+// Name of the index-th subkey (in name order); ERROR_NO_MORE_ITEMS past the last one.
+LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName);
+// Test seam: the file read for the CPU usage under HKEY_DYN_DATA (nullptr: /proc/stat).
+void winapi_SetCpuStatFile(const char* path);
 
 // ---- Dynamic libraries -------------------------------------------------------------------------
 // LoadLibraryA("parport2k") loads lib<name>.so from the program's folder (else the usual search).
