@@ -71,6 +71,10 @@ HRESULT SmbWriteSMB(LONG base, LONG device, LONG reg, LONG value) {
 
 void SmbSetOperations(const SmbusOperations& operations) {
     auto& lib = Library();
+    if (!operations.GetSMBBA && !operations.ReadSMB && !operations.WriteSMB && lib.module) {
+        FreeLibrary(lib.module);
+        lib.module = nullptr;
+    }
     lib.getSMBBA = reinterpret_cast<FARPROC>(operations.GetSMBBA);
     lib.readSMB = reinterpret_cast<FARPROC>(operations.ReadSMB);
     lib.writeSMB = reinterpret_cast<FARPROC>(operations.WriteSMB);

@@ -13,7 +13,8 @@ HRESULT SmbGetSMBBA(LONG* result);
 HRESULT SmbReadSMB(LONG base, LONG device, LONG reg, LONG* result);
 HRESULT SmbWriteSMB(LONG base, LONG device, LONG reg, LONG value);
 
-// Test seam: operations called in place of the library's; all nullptr binds by name again.
+// Test seam: operations called in place of the library's; all nullptr forgets the library and
+// binds by name again at the next call.
 struct SmbusOperations {
     LONG (*GetSMBBA)();
     LONG (*ReadSMB)(LONG base, LONG device, LONG reg);
