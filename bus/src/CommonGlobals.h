@@ -46,6 +46,14 @@ HRESULT KitClaimParallelPort(LONG port, LONG wait, LONG* result);
 HRESULT KitReleaseParallelPort(LONG port);
 HRESULT KitOutByte(LONG address, LONG value);
 HRESULT KitInByte(LONG address, LONG* result);
+// Forgets the kit and every bound operation; the next call loads and binds afresh.
+void KitUnbind();
+
+// A register of the selected port: base + offset in 16 bits (bases of 0x8000 and above are
+// carried as unsigned; the kit gets the 16 bits sign-extended, as a SHORT converts to LONG).
+inline SHORT PortRegister(SHORT base, int offset) {
+    return static_cast<SHORT>(static_cast<uint16_t>(static_cast<uint16_t>(base) + offset));
+}
 
 // Port detection, the first step of every PrinterPort creation.
 HRESULT DetectPorts();
@@ -53,6 +61,8 @@ HRESULT DetectPorts();
 SHORT ClaimPort(const BYTE& port);
 bool AcquirePort();
 void ReleasePort();
-void SelectPortByAddress(const SHORT& address);
+// Selects the first detected port whose base equals `address` (16 bits compared unsigned).
+// Fails only when the kit cannot be called.
+HRESULT SelectPortByAddress(const SHORT& address);
 
 }  // namespace bus

@@ -1,0 +1,110 @@
+// The bit engine shared by the two software bus masters on the parallel port: the level table,
+// the bit primitives on the board's SCL/SDA lines and the bit and frame delays.
+#pragma once
+
+#include "CommonGlobals.h"
+
+namespace bus {
+
+// Complete values for data-register bits 1 (SDA) and 0 (SCL).
+struct LevelSet {
+    BYTE BothHigh;
+    BYTE SdaLow;
+    BYTE BothLow;
+    BYTE SclLow;
+};
+inline constexpr LevelSet kPlainLevels{3, 1, 0, 2};
+inline constexpr LevelSet kInvertedLevels{0, 2, 3, 1};
+
+// Where the two masters differ.
+enum class PortAccess {
+    WhileClaimed,  // port input and output only while a transfer holds the port
+    Always,        // at once, claimed or not
+};
+enum class OneBitClock {
+    FourDelays,  // D; CL; D; BH; D; CL; D; BL
+    TwoDelays,   // D; CL; BH; D; CL; BL
+};
+
+template <PortAccess Access, OneBitClock Clock>
+class BitEngine {
+public:
+    LevelSet Levels = kInvertedLevels;
+    float BitDelayValue = 0;    // seconds, or yields when RelativeDelayOn is set
+    float FrameDelayValue = 0;  // the same, after each transaction
+    VARIANT_BOOL RelativeDelayOn = VARIANT_FALSE;
+    float DelayCounter = 0;
+
+    // Port input and output at an I/O address (honours the port access rule).
+    HRESULT Portout(SHORT address, BYTE value) {
+        if constexpr (Access == PortAccess::WhileClaimed) {
+            if (!CommonGlobals().PortClaimed) return S_OK;
+        }
+        return KitOutByte(address, value);
+    }
+    HRESULT Portin(SHORT address, BYTE* value) {
+        if constexpr (Access == PortAccess::WhileClaimed) {
+            if (!CommonGlobals().PortClaimed) {
+                *value = 0;
+                return S_OK;
+            }
+        }
+        LONG in = 0;
+        HRESULT hr = KitInByte(address, &in);
+        if (SUCCEEDED(hr)) *value = static_cast<BYTE>(in);
+        return hr;
+    }
+
+    // One data-register write: the level byte ORed with the shared mask.
+    HRESULT Write(BYTE level) {
+        const CommonGlobalsState& g = CommonGlobals();
+        return Portout(g.PortAddress, static_cast<BYTE>(level | g.BitsToStayHigh));
+    }
+
+    void BitDelay() { Wait(BitDelayValue); }
+    void FrameDelayWait() { Wait(FrameDelayValue); }
+
+    HRESULT StartBit();
+    HRESULT StopBit();
+    HRESULT Ack();
+    HRESULT NAck();
+    HRESULT PreStart();
+    HRESULT WriteData(BYTE data);
+    // Skips failing steps; always succeeds.
+    BYTE ReadData();
+
+    // The polarity write: the shared flag takes the low byte; True loads the inverted set,
+    // False the plain set, any other value leaves the levels.
+    void SetDataInverted(VARIANT_BOOL value) {
+        CommonGlobals().DataInverted = static_cast<BYTE>(value & 0xFF);
+        if (value == VARIANT_TRUE) Levels = kInvertedLevels;
+        else if (value == VARIANT_FALSE) Levels = kPlainLevels;
+    }
+
+private:
+    void Wait(float v) {
+        if (v == 0) return;
+        if (RelativeDelayOn) {
+            YieldCount(v);
+            return;
+        }
+        WaitSeconds(v);
+    }
+    void YieldCount(float v);
+    void WaitSeconds(float v);
+};
+
+using SMBusEngine = BitEngine<PortAccess::WhileClaimed, OneBitClock::FourDelays>;
+using EEPROMEngine = BitEngine<PortAccess::Always, OneBitClock::TwoDelays>;
+
+extern template class BitEngine<PortAccess::WhileClaimed, OneBitClock::FourDelays>;
+extern template class BitEngine<PortAccess::Always, OneBitClock::TwoDelays>;
+
+// A step of a bit sequence: a failing step ends the sequence with its status.
+#define BUS_TRY(expr)                     \
+    do {                                  \
+        HRESULT bus_hr_ = (expr);         \
+        if (FAILED(bus_hr_)) return bus_hr_; \
+    } while (0)
+
+}  // namespace bus
