@@ -108,8 +108,7 @@ HRESULT PrinterPort::put_PortAddress(SHORT value) {
         if (FAILED(hr)) return hr;
         if ((ok & 0xFFFF) != 0) g.PortAddress = static_cast<SHORT>(info.baseAddress & 0xFFFF);
     }
-    SelectPortByAddress(value);
-    return S_OK;
+    return SelectPortByAddress(value);
 }
 HRESULT PrinterPort::get_PortAddress(SHORT* value) {
     if (!value) return E_POINTER;

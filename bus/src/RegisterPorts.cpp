@@ -3,16 +3,11 @@
 #include "CommonGlobals.h"
 #include "Factories.h"
 
-#include <cstdint>
-
 namespace bus {
 
 namespace {
 
-// The register's I/O address; the base's 16 bits are read as unsigned.
-LONG RegisterAddress(int offset) {
-    return static_cast<LONG>(static_cast<uint16_t>(CommonGlobals().PortAddress)) + offset;
-}
+LONG RegisterAddress(int offset) { return PortRegister(CommonGlobals().PortAddress, offset); }
 
 }  // namespace
 
