@@ -102,10 +102,13 @@ constexpr int16_t vbAltMask = 4;
 // exception's text, critical icon, OK) and the program keeps running. While such a report is
 // open, further escaped errors are written to the log instead of stacking more boxes. Every
 // notification and timer tick of these controls is raised through here; forms may use it for
-// their own entry points too.
-void Dispatch(const std::function<void()>& fn) noexcept;
-// The text reported for an escaped error (the last one, for tests).
+// their own entry points too. End() (below) is not an error: it passes silently.
+void Dispatch(const std::function<void()>& fn);
+// The text reported for the last escaped error, and how many were caught (tests).
 QString LastDispatchError();
+int DispatchErrorCount();
+// Nesting depth of Dispatch calls now running (0: outside every notification).
+int DispatchDepth();
 
 // ---- Message boxes --------------------------------------------------------------------------------
 constexpr int vbOKOnly = 0;
@@ -226,6 +229,7 @@ private:
     void applyGeometry();
     QWidget* self_;
     int left_ = 0, top_ = 0, width_ = -1, height_ = -1;
+    bool posSet_ = false;
     int16_t index_ = -1;
     int16_t mousePointer_ = vbDefault;
     QString tag_;
@@ -298,14 +302,19 @@ private:
 std::vector<Form*> Forms();
 // Unloads every loaded form (each runs its Form_Unload).
 void UnloadAllForms();
-// End: stops the program at once, without unload routines. By default the process exits; with
-// an end handler set (tests), the handler runs and the current notification is abandoned.
+// End: stops the program at once, without unload routines. In the program (controls::install()
+// ran) the process exits. Otherwise (tests) ProgramEnded() becomes true, the end handler (if
+// any) runs and EndProgram is thrown, which abandons the notification: Dispatch passes it
+// silently.
+struct EndProgram {};
 [[noreturn]] void End();
 void setEndHandler(std::function<void()> handler);
-// What happens when the last loaded form is unloaded: by default the event loop quits.
+// When the last loaded form is unloaded the program ends: in the program the event loop quits;
+// in tests only ProgramEnded() becomes true and the handler (if any) runs.
 void setProgramEndHandler(std::function<void()> handler);
-bool ProgramEnded();      // the last form has been unloaded, or End ran
+bool ProgramEnded();       // the last form has been unloaded, or End ran
 void resetProgramState();  // tests: forget ProgramEnded
+void setRealProgram(bool real);  // called by controls::install()
 
 // ---- Intrinsic controls --------------------------------------------------------------------------------
 class Label : public QLabel, public ControlBase {

@@ -1,0 +1,366 @@
+// The strip chart.
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/STRIPLib.h"
+#include "paint.h"
+
+namespace STRIPLib {
+
+namespace {
+constexpr int kSlotsPerSpan = 6000;   // time resolution of the history
+constexpr size_t kRingSlots = 8192;   // ring size per trace: a little more than one span
+constexpr int64_t kFrameUs = 16'000;  // at most about 60 repaints a second
+constexpr int64_t kMaxGapSlots = kSlotsPerSpan / 30;  // longer gaps break the line (2 s)
+
+// Distinct colours on the dark plot, as RGB.
+constexpr vb::OLE_COLOR kTraceColors[TraceCount] = {
+    vb::RGB(255, 212, 0),    // 0 yellow
+    vb::RGB(0, 229, 255),    // 1 cyan
+    vb::RGB(255, 79, 216),   // 2 magenta
+    vb::RGB(76, 255, 76),    // 3 green
+    vb::RGB(255, 140, 26),   // 4 orange
+    vb::RGB(110, 160, 255),  // 5 blue
+    vb::RGB(255, 64, 64),    // 6 red
+    vb::RGB(230, 230, 230),  // 7 white
+};
+
+int64_t steadyMicros() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.nsecsElapsed() / 1000;
+}
+
+size_t slotIndex(int64_t tag) {
+    static_assert((kRingSlots & (kRingSlots - 1)) == 0, "the ring size is a power of two");
+    return static_cast<size_t>(static_cast<uint64_t>(tag) & (kRingSlots - 1));
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+}  // namespace
+
+Strip::Strip(QWidget* parent) : QWidget(parent), vb::ControlBase(this), backColor_(vb::RGB(14, 22, 30)) {
+    for (int i = 0; i < TraceCount; ++i) {
+        traces_[static_cast<size_t>(i)].ring.assign(kRingSlots, Slot{});
+        traces_[static_cast<size_t>(i)].color = kTraceColors[i];
+    }
+    slotUs_ = spanUs_ / kSlotsPerSpan;
+    repaintTimer_.setSingleShot(true);
+    connect(&repaintTimer_, &QTimer::timeout, this, [this] { update(); });
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+Strip::~Strip() = default;
+
+int64_t Strip::now() const { return clock_ ? clock_() : steadyMicros(); }
+
+void Strip::setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+// ---- Samples -------------------------------------------------------------------------------------------------
+void Strip::ClearChart() {
+    for (Trace& t : traces_) {
+        std::fill(t.ring.begin(), t.ring.end(), Slot{});
+        t.lastTag = -1;
+    }
+    chartState_ = 0;
+    scheduleRepaint();
+}
+
+void Strip::AddSample(int16_t trace, double value) {
+    if (trace < 0 || trace >= TraceCount || !std::isfinite(value)) return;
+    Trace& t = traces_[static_cast<size_t>(trace)];
+    const int64_t tag = floorDiv(now(), slotUs_);
+    Slot& s = t.ring[slotIndex(tag)];
+    const float v = static_cast<float>(value);
+    if (s.tag != tag) {
+        s.tag = tag;
+        s.min = s.max = s.first = s.last = v;
+        s.count = 1;
+    } else {
+        s.min = std::min(s.min, v);
+        s.max = std::max(s.max, v);
+        s.last = v;
+        ++s.count;
+    }
+    t.lastTag = std::max(t.lastTag, tag);
+    scheduleRepaint();
+}
+
+int Strip::samplesInSpan(int16_t trace) const {
+    if (trace < 0 || trace >= TraceCount) return 0;
+    const Trace& t = traces_[static_cast<size_t>(trace)];
+    const int64_t last = floorDiv(now(), slotUs_);
+    const int64_t first = last - kSlotsPerSpan + 1;
+    int n = 0;
+    for (const Slot& s : t.ring)
+        if (s.tag >= first && s.tag <= last) n += s.count;
+    return n;
+}
+
+size_t Strip::MemoryBytes() const {
+    size_t n = sizeof(*this);
+    for (const Trace& t : traces_) n += t.ring.capacity() * sizeof(Slot);
+    return n;
+}
+
+void Strip::scheduleRepaint() {
+    dirty_ = true;
+    if (repaintTimer_.isActive()) return;
+    const int64_t since = now() - lastPaintUs_;
+    const int64_t wait = since >= kFrameUs || since < 0 ? 0 : kFrameUs - since;
+    repaintTimer_.start(static_cast<int>(wait / 1000));
+}
+
+// ---- Members --------------------------------------------------------------------------------------------------
+void Strip::setRangeMin(int16_t v) { rangeMin_ = v; }
+void Strip::setRangeMax(int16_t v) { rangeMax_ = v; }
+
+void Strip::setViewMin(int16_t v) {
+    viewMin_ = v;
+    update();
+}
+
+void Strip::setViewMax(int16_t v) {
+    viewMax_ = v;
+    update();
+}
+
+void Strip::setLegendCount(int16_t n) {
+    legendCount_ = n;
+    update();
+}
+
+void Strip::setLegendIndex(int16_t i) { legendIndex_ = i; }
+
+Strip::LegendEntry* Strip::legend() {
+    return (legendIndex_ >= 0 && legendIndex_ < LegendEntries) ? &legend_[static_cast<size_t>(legendIndex_)] : nullptr;
+}
+
+const Strip::LegendEntry* Strip::legend() const {
+    return (legendIndex_ >= 0 && legendIndex_ < LegendEntries) ? &legend_[static_cast<size_t>(legendIndex_)] : nullptr;
+}
+
+QString Strip::Caption() const {
+    const LegendEntry* e = legend();
+    return e ? e->text : QString();
+}
+
+void Strip::setCaption(const QString& text) {
+    if (LegendEntry* e = legend()) e->text = text;
+    update();
+}
+
+vb::OLE_COLOR Strip::LegendColor() const {
+    const LegendEntry* e = legend();
+    return e ? e->color : 0;
+}
+
+void Strip::setLegendColor(vb::OLE_COLOR c) {
+    if (LegendEntry* e = legend()) e->color = c;
+    update();
+}
+
+double Strip::LegendLeft() const {
+    const LegendEntry* e = legend();
+    return e && e->left >= 0 ? e->left : 0;
+}
+
+void Strip::setLegendLeft(double v) {
+    if (LegendEntry* e = legend()) e->left = v;
+    update();
+}
+
+double Strip::LegendTop() const {
+    const LegendEntry* e = legend();
+    return e && e->top >= 0 ? e->top : 0;
+}
+
+void Strip::setLegendTop(double v) {
+    if (LegendEntry* e = legend()) e->top = v;
+    update();
+}
+
+void Strip::setTraceIndex(int16_t t) { traceIndex_ = t; }
+
+vb::OLE_COLOR Strip::TraceColor() const {
+    if (traceIndex_ < 0 || traceIndex_ >= TraceCount) return 0;
+    return traces_[static_cast<size_t>(traceIndex_)].color;
+}
+
+void Strip::setTraceColor(vb::OLE_COLOR c) {
+    if (traceIndex_ < 0 || traceIndex_ >= TraceCount) return;
+    traces_[static_cast<size_t>(traceIndex_)].color = c;
+    update();
+}
+
+void Strip::setTimeSpan(double seconds) {
+    const int64_t us = static_cast<int64_t>(std::llround(std::clamp(seconds, 1.0, 3600.0) * 1e6));
+    spanUs_ = us;
+    slotUs_ = std::max<int64_t>(1, spanUs_ / kSlotsPerSpan);
+    ClearChart();
+}
+
+void Strip::setChartBackColor(vb::OLE_COLOR c) {
+    backColor_ = c;
+    update();
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------------------
+QRect Strip::plotRect() const {
+    const QFontMetrics fm(font());
+    const int labelW =
+        std::max(fm.horizontalAdvance(QString::number(viewMin_)), fm.horizontalAdvance(QString::number(viewMax_))) + 4;
+    const int left = std::max(28, labelW + 10);
+    const int bottom = fm.height() + 8;
+    return QRect(left, 6, std::max(10, width() - left - 8), std::max(10, height() - 6 - bottom));
+}
+
+void Strip::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    update();
+}
+
+void Strip::paintEvent(QPaintEvent*) {
+    const int64_t nowUs = now();
+    lastPaintUs_ = nowUs;
+    ++paints_;
+    dirty_ = false;
+
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const QRect pr = plotRect();
+    const QColor back = vb::toQColor(backColor_);
+    p.fillRect(pr, back);
+    controls_paint::bevel(p, pr.adjusted(-2, -2, 2, 2), false, 2);
+
+    const QColor grid = back.lighter(210);
+    const QColor gridMajor = back.lighter(260);
+    const QFontMetrics fm(font());
+    const bool viewValid = viewMax_ > viewMin_;
+    auto yOf = [&](double v) { return pr.bottom() + 1 - (v - viewMin_) / double(viewMax_ - viewMin_) * pr.height(); };
+
+    // Value axis: grid lines and labels.
+    p.setPen(palette().color(QPalette::WindowText));
+    if (viewValid) {
+        const int maxMajor = std::max(2, pr.height() / (fm.height() * 2));
+        const controls_paint::Ticks ticks = controls_paint::niceTicks(viewMin_, viewMax_, std::min(maxMajor, 10));
+        for (double v : ticks.major) {
+            const int y = static_cast<int>(std::lround(yOf(v)));
+            p.setPen(QPen(gridMajor, 1, Qt::DotLine));
+            if (y > pr.top() && y < pr.bottom()) p.drawLine(pr.left() + 1, y, pr.right() - 1, y);
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawLine(pr.left() - 6, y, pr.left() - 3, y);
+            const QString s = controls_paint::number(v, ticks.decimals);
+            p.drawText(QRect(0, y - fm.height() / 2, pr.left() - 8, fm.height()), Qt::AlignRight | Qt::AlignVCenter, s);
+        }
+    }
+    // Time axis: a line every tenth of the span back from now.
+    for (int k = 0; k <= 6; ++k) {
+        const int x = pr.right() - static_cast<int>(std::lround(k * pr.width() / 6.0));
+        if (k > 0 && k < 6) {
+            p.setPen(QPen(grid, 1, Qt::DotLine));
+            p.drawLine(x, pr.top() + 1, x, pr.bottom() - 1);
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        const double secs = -k * (spanUs_ / 1e6) / 6.0;
+        const QString s = k == 0 ? QStringLiteral("0 s") : controls_paint::number(secs, std::fabs(secs - std::round(secs)) < 1e-9 ? 0 : 1);
+        const int w = fm.horizontalAdvance(s);
+        p.drawText(std::clamp(x - w / 2, 0, width() - w), pr.bottom() + 5 + fm.ascent(), s);
+    }
+
+    // Traces: one column per pixel, each from the minimum to the maximum of the slots it covers.
+    if (viewValid) {
+        p.save();
+        p.setClipRect(pr.adjusted(1, 1, -1, -1));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const int64_t lastTag = floorDiv(nowUs, slotUs_);
+        const int64_t firstTag = lastTag - kSlotsPerSpan + 1;
+        const int w = pr.width();
+        std::vector<QLineF> lines;
+        lines.reserve(static_cast<size_t>(w) * 2);
+        for (const Trace& t : traces_) {
+            if (t.lastTag < firstTag) continue;
+            lines.clear();
+            bool havePrev = false;
+            QPointF prev;
+            int64_t prevTag = 0;
+            for (int c = 0; c < w; ++c) {
+                const int64_t a = firstTag + static_cast<int64_t>(c) * kSlotsPerSpan / w;
+                const int64_t b = firstTag + static_cast<int64_t>(c + 1) * kSlotsPerSpan / w;
+                bool any = false;
+                float mn = 0, mx = 0, first = 0, last = 0;
+                int64_t firstSlotTag = 0, lastSlotTag = 0;
+                for (int64_t tag = a; tag < b; ++tag) {
+                    const Slot& s = t.ring[slotIndex(tag)];
+                    if (s.tag != tag) continue;
+                    if (!any) {
+                        any = true;
+                        mn = s.min;
+                        mx = s.max;
+                        first = s.first;
+                        firstSlotTag = tag;
+                    } else {
+                        mn = std::min(mn, s.min);
+                        mx = std::max(mx, s.max);
+                    }
+                    last = s.last;
+                    lastSlotTag = tag;
+                }
+                if (!any) continue;
+                const double x = pr.left() + c + 0.5;
+                const QPointF firstPt(x, yOf(first));
+                if (havePrev && firstSlotTag - prevTag <= kMaxGapSlots) lines.emplace_back(prev, firstPt);
+                const double y0 = yOf(mn), y1 = yOf(mx);
+                lines.emplace_back(QPointF(x, y0 + 0.01), QPointF(x, y1 - 0.01));
+                prev = QPointF(x, yOf(last));
+                prevTag = lastSlotTag;
+                havePrev = true;
+            }
+            p.setPen(QPen(vb::toQColor(t.color), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
+        p.restore();
+    }
+
+    // Legend.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int count = std::clamp<int>(legendCount_, 0, LegendEntries);
+    int stacked = 0;
+    for (int i = 0; i < count; ++i) {
+        const LegendEntry& e = legend_[static_cast<size_t>(i)];
+        if (e.text.isEmpty()) continue;
+        p.setFont(i == 0 ? titleFont : font());
+        const QFontMetrics lfm(p.font());
+        const int tw = lfm.horizontalAdvance(e.text);
+        int x, y;
+        if (i == 0 && e.left < 0 && e.top < 0) {
+            x = pr.left() + (pr.width() - tw) / 2;
+            y = pr.top() + 4;
+        } else {
+            x = e.left >= 0 ? pr.left() + static_cast<int>(e.left * pr.width()) : pr.left() + 8;
+            y = e.top >= 0 ? pr.top() + static_cast<int>(e.top * pr.height()) : pr.top() + 4 + (stacked++) * lfm.height();
+        }
+        x = std::clamp(x, pr.left() + 4, std::max(pr.left() + 4, pr.right() - 4 - tw));
+        y = std::clamp(y, pr.top() + 2, std::max(pr.top() + 2, pr.bottom() - lfm.height() - 2));
+        const QRect box(x - 3, y - 1, tw + 6, lfm.height() + 2);
+        QColor shade = back;
+        shade.setAlpha(190);
+        p.fillRect(box, shade);
+        p.setPen(i == 0 && e.color == vb::vbWhite ? QColor(235, 235, 235) : vb::toQColor(e.color));
+        p.drawText(QRect(x, y, tw + 1, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter, e.text);
+    }
+}
+
+}  // namespace STRIPLib
