@@ -58,7 +58,10 @@ public:
     // One data-register write: the level byte ORed with the shared mask.
     HRESULT Write(BYTE level) {
         const CommonGlobalsState& g = CommonGlobals();
-        return Portout(g.PortAddress, static_cast<BYTE>(level | g.BitsToStayHigh));
+        if constexpr (Access == PortAccess::WhileClaimed) {
+            if (!g.PortClaimed) return S_OK;
+        }
+        return KitOutByte(g.PortAddress, static_cast<BYTE>(level | g.BitsToStayHigh));
     }
 
     void BitDelay() { Wait(BitDelayValue); }

@@ -15,8 +15,6 @@ using GetParallelPortCountFn = int32_t (*)();
 using GetParallelPortInfoFn = int32_t (*)(int32_t, ParallelPortInfo*);
 using ClaimParallelPortFn = int32_t (*)(int32_t, int32_t);
 using ReleaseParallelPortFn = int32_t (*)(int32_t);
-using OutByteFn = void (*)(int32_t, int32_t);
-using InByteFn = int32_t (*)(int32_t);
 
 struct KitBinding {
     HMODULE module = nullptr;
@@ -24,8 +22,6 @@ struct KitBinding {
     GetParallelPortInfoFn getParallelPortInfo = nullptr;
     ClaimParallelPortFn claimParallelPort = nullptr;
     ReleaseParallelPortFn releaseParallelPort = nullptr;
-    OutByteFn outByte = nullptr;
-    InByteFn inByte = nullptr;
 };
 
 KitBinding g_kit;
@@ -81,10 +77,7 @@ bool IsNineXBuild(int32_t build) {
 
 }  // namespace
 
-CommonGlobalsState& CommonGlobals() {
-    static CommonGlobalsState state;
-    return state;
-}
+constinit CommonGlobalsState g_commonGlobals{};
 
 SHORT GetWindowsVersionCode() {
     OSVERSIONINFOA record{};
@@ -156,27 +149,21 @@ HRESULT KitReleaseParallelPort(LONG port) {
     return S_OK;
 }
 
-HRESULT KitOutByte(LONG address, LONG value) {
-    if (!g_kit.outByte) [[unlikely]] {
-        HRESULT hr = Bind(g_kit.outByte, "OutByte");
-        if (FAILED(hr)) return hr;
-    }
-    g_kit.outByte(address, value);
-    return S_OK;
-}
+namespace kit {
 
-HRESULT KitInByte(LONG address, LONG* result) {
-    if (!g_kit.inByte) [[unlikely]] {
-        HRESULT hr = Bind(g_kit.inByte, "InByte");
-        if (FAILED(hr)) return hr;
-    }
-    *result = g_kit.inByte(address);
-    return S_OK;
-}
+OutByteFn g_outByte = nullptr;
+InByteFn g_inByte = nullptr;
+
+HRESULT BindOutByte() { return Bind(g_outByte, "OutByte"); }
+HRESULT BindInByte() { return Bind(g_inByte, "InByte"); }
+
+}  // namespace kit
 
 void KitUnbind() {
     if (g_kit.module) FreeLibrary(g_kit.module);
     g_kit = KitBinding{};
+    kit::g_outByte = nullptr;
+    kit::g_inByte = nullptr;
 }
 
 HRESULT DetectPorts() {

@@ -32,8 +32,9 @@ struct CommonGlobalsState {
     std::string BuildNumberText;
 };
 
-// The one copy per process.
-CommonGlobalsState& CommonGlobals();
+// The one copy per process (zero at load).
+extern CommonGlobalsState g_commonGlobals;
+inline CommonGlobalsState& CommonGlobals() { return g_commonGlobals; }
 
 SHORT GetWindowsVersionCode();
 const std::string& GetOSBuildNumber();
@@ -44,8 +45,33 @@ HRESULT KitGetParallelPortCount(LONG* result);
 HRESULT KitGetParallelPortInfo(LONG port, ParallelPortInfo* info, LONG* result);
 HRESULT KitClaimParallelPort(LONG port, LONG wait, LONG* result);
 HRESULT KitReleaseParallelPort(LONG port);
-HRESULT KitOutByte(LONG address, LONG value);
-HRESULT KitInByte(LONG address, LONG* result);
+// The two byte operations sit on the per-bit path: bound once, then called straight through.
+namespace kit {
+using OutByteFn = void (*)(int32_t, int32_t);
+using InByteFn = int32_t (*)(int32_t);
+extern OutByteFn g_outByte;
+extern InByteFn g_inByte;
+HRESULT BindOutByte();
+HRESULT BindInByte();
+}  // namespace kit
+
+inline HRESULT KitOutByte(LONG address, LONG value) {
+    if (!kit::g_outByte) [[unlikely]] {
+        HRESULT hr = kit::BindOutByte();
+        if (FAILED(hr)) return hr;
+    }
+    kit::g_outByte(address, value);
+    return S_OK;
+}
+
+inline HRESULT KitInByte(LONG address, LONG* result) {
+    if (!kit::g_inByte) [[unlikely]] {
+        HRESULT hr = kit::BindInByte();
+        if (FAILED(hr)) return hr;
+    }
+    *result = kit::g_inByte(address);
+    return S_OK;
+}
 // Forgets the kit and every bound operation; the next call loads and binds afresh.
 void KitUnbind();
 
