@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,8 @@ struct VersionCase {
     DWORD platform, major, minor, build;
     const char* csd;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << "PLATFORM_WINVER=" << c.setting; }
 
 class VersionTable : public testing::TestWithParam<VersionCase> {};
 
@@ -51,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"1:4.10.0x040A07CE", 1, 4, 10, 0x040A07CE, ""},
                     VersionCase{"3:1.2.1234", 3, 1, 2, 1234, ""}),
     [](const testing::TestParamInfo<VersionCase>& info) {
-        std::string name;
+        std::string name = "winver_";  // a bare number would read as an index
         for (const char* p = info.param.setting; *p; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;

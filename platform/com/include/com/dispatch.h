@@ -103,8 +103,14 @@ HRESULT call(void* self, VARIANT* args, VARIANT* result, std::index_sequence<I..
 template <auto M, bool Retval>
 HRESULT thunk(void* self, VARIANT* args, VARIANT* result) {
     using T = detail::MemberTraits<decltype(M)>;
-    constexpr size_t n = T::arity - (Retval ? 1 : 0);
-    return detail::call<M, Retval>(self, args, result, std::make_index_sequence<n>{});
+    if constexpr (Retval && T::arity == 0) {
+        // A member without parameters has no out-pointer; Method() never picks this thunk for it.
+        (void)self, (void)args, (void)result;
+        return E_UNEXPECTED;
+    } else {
+        constexpr size_t n = T::arity - (Retval ? 1 : 0);
+        return detail::call<M, Retval>(self, args, result, std::make_index_sequence<n>{});
+    }
 }
 
 // Table rows. Property gets always return through their last parameter.
@@ -130,6 +136,9 @@ constexpr DispMember Method(const char* name, DISPID id, VARTYPE result) {
 // Reference counting, QueryInterface and the four IDispatch members for a class implementing one
 // dual interface. Derived provides:
 //   static const com::DispMember kDispTable[];  static const size_t kDispCount;
+// Declare Derived `final` (Release deletes through Derived, which has no virtual destructor) and
+// give it no other base before this one (the thunks cast the interface pointer to the class).
+// The runtime serves no type information: GetTypeInfoCount answers 0.
 template <class Derived, class Interface, const IID& Iid>
 class DispatchObject : public Interface {
 public:

@@ -1,0 +1,112 @@
+// The test server's class, factory and entry points.
+#include "comtest_server.h"
+
+#include <com/bstr.h>
+#include <com/dispatch.h>
+#include <com/server.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<long> g_objects{0};
+std::atomic<long> g_locks{0};
+
+class Calc final : public com::DispatchObject<Calc, ICalc, IID_ICalc> {
+public:
+    Calc() { ++g_objects; }
+    ~Calc() {
+        SysFreeString(name_);
+        --g_objects;
+    }
+
+    HRESULT get_Total(LONG* value) override {
+        if (!value) return E_POINTER;
+        *value = total_;
+        return S_OK;
+    }
+    HRESULT put_Total(LONG value) override {
+        total_ = value;
+        return S_OK;
+    }
+    HRESULT Add(LONG amount, LONG* total) override {
+        if (!total) return E_POINTER;
+        total_ += amount;
+        *total = total_;
+        return S_OK;
+    }
+    HRESULT get_Name(BSTR* value) override {
+        if (!value) return E_POINTER;
+        *value = SysAllocStringLen(name_, SysStringLen(name_));
+        return S_OK;
+    }
+    HRESULT put_Name(BSTR value) override {
+        SysFreeString(name_);
+        name_ = SysAllocStringLen(value, SysStringLen(value));
+        return S_OK;
+    }
+    HRESULT Twice(SHORT* value) override {
+        if (!value) return E_POINTER;
+        *value = static_cast<SHORT>(*value * 2);
+        return S_OK;
+    }
+    HRESULT Fail() override { return E_ABORT; }
+
+    static const com::DispMember kDispTable[];
+    static const size_t kDispCount;
+
+private:
+    LONG total_ = 0;
+    BSTR name_ = nullptr;
+};
+
+const com::DispMember Calc::kDispTable[] = {
+    com::Get<&ICalc::get_Total>("Total", DISPID_Calc_Total, VT_I4),
+    com::Put<&ICalc::put_Total>("Total", DISPID_Calc_Total, VT_I4),
+    com::Method<&ICalc::Add, VT_I4>("Add", DISPID_Calc_Add, VT_I4),
+    com::Get<&ICalc::get_Name>("Name", DISPID_Calc_Name, VT_BSTR),
+    com::Put<&ICalc::put_Name>("Name", DISPID_Calc_Name, VT_BSTR),
+    com::Method<&ICalc::Twice, VT_BYREF | VT_I2>("Twice", DISPID_Calc_Twice, VT_EMPTY),
+    com::Method<&ICalc::Fail>("Fail", DISPID_Calc_Fail, VT_EMPTY),
+};
+const size_t Calc::kDispCount = sizeof kDispTable / sizeof kDispTable[0];
+
+HRESULT createCalc(REFIID riid, void** ppv) {
+    auto* calc = new Calc;
+    HRESULT hr = calc->QueryInterface(riid, ppv);
+    calc->Release();
+    return hr;
+}
+
+}  // namespace
+
+extern "C" {
+
+HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (rclsid != CLSID_ComTestCalc) return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new com::ClassFactory(&createCalc, &g_locks);
+    HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+
+HRESULT DllRegisterServer() {
+    std::string path = com::ModulePath(reinterpret_cast<const void*>(&DllRegisterServer));
+    HRESULT hr = com::RegisterTypeLibrary(LIBID_ComTest, 1, 0, "ComTest", path);
+    if (SUCCEEDED(hr)) hr = com::RegisterInterface(IID_ICalc, "ICalc", LIBID_ComTest);
+    if (SUCCEEDED(hr)) hr = com::RegisterClass(CLSID_ComTestCalc, "ComTest Calc", kComTestProgId, path, LIBID_ComTest);
+    return hr;
+}
+
+HRESULT DllUnregisterServer() {
+    HRESULT hr = com::UnregisterClass(CLSID_ComTestCalc, kComTestProgId);
+    HRESULT hi = com::UnregisterInterface(IID_ICalc);
+    HRESULT ht = com::UnregisterTypeLibrary(LIBID_ComTest, 1, 0);
+    return FAILED(hr) ? hr : FAILED(hi) ? hi : ht;
+}
+
+}  // extern "C"
