@@ -404,6 +404,27 @@ TEST_F(BusCom, EepromByteWrittenAndReadBackThroughBothEngines) {
     EXPECT_EQ(value, 0x5A);
 }
 
+TEST_F(BusCom, EepromBlockWriteOfFourBytesIsStored) {
+    Create();
+    auto printer = Printer();
+    ASSERT_EQ(printer->put_DeviceAddress(0xA0), S_OK);
+    auto eeprom = Get(printer.get(), &_PrinterPort::get_EEPROM);
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 6);
+    ASSERT_NE(bytes, nullptr);
+    const BYTE values[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    for (LONG i = 0; i < 6; ++i) ASSERT_EQ(SafeArrayPutElement(bytes, &i, const_cast<BYTE*>(&values[i])), S_OK);
+    VARIANT data;
+    VariantInit(&data);
+    data.vt = VT_ARRAY | VT_UI1;
+    data.parray = bytes;
+    BYTE count = 4;
+    ASSERT_EQ(eeprom->BlockWrite(0x01, 0x00, &count, &data), S_OK);
+    VariantClear(&data);
+    auto* model = hwsim::machine().port(0).eeprom();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(model->peek(static_cast<uint16_t>(0x0100 + i)), values[i]) << i;
+    EXPECT_EQ(model->peek(0x0104), 0xFF);
+}
+
 // ---- Late binding -------------------------------------------------------------------------------
 
 TEST_F(BusCom, OneMemberByNameOnEveryInterface) {
