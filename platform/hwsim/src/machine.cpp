@@ -563,7 +563,7 @@ public:
 
     // The bus time of the next port access.
     Nanos tick() {
-        lastTick_ = std::max(lastTick_ + kAccessTime, clockNow());
+        lastTick_ = std::max(lastTick_, clockNow()) + kAccessTime;
         return lastTick_;
     }
     VcdWriter& vcd() { return vcd_; }

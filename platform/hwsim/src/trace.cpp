@@ -11,8 +11,9 @@ std::vector<BusEvent> decode(const Trace& trace) {
     bool inFrame = false;
     int bits = 0;
     unsigned value = 0;
+    // A single clock before START or STOP is the condition's own set-up, not data.
     auto fragment = [&] {
-        if (bits > 0) events.push_back({BusEvent::Kind::Fragment, static_cast<std::uint8_t>(value), false, bits});
+        if (bits > 1) events.push_back({BusEvent::Kind::Fragment, static_cast<std::uint8_t>(value), false, bits});
         bits = 0;
         value = 0;
     };

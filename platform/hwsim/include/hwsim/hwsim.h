@@ -53,7 +53,7 @@ struct BusEvent {
         RepeatedStart,  // START without a STOP since the previous START
         Byte,           // 8 data bits and the 9th (acknowledge) clock
         Stop,
-        Fragment,       // 1..8 bits cut short by a START or STOP
+        Fragment,       // 2..8 bits cut short by a START or STOP (one clock is the condition's set-up)
     };
     Kind kind;
     std::uint8_t value = 0;  // Byte, Fragment: the bits, most significant first
