@@ -99,6 +99,8 @@ int16_t EncodeTemperature(int t) {
 }
 
 double FanSpeed(int count, int divisor) {
+    // A divisor that was never read (0 before the main window loads) counts as 1.
+    if (divisor < 1) divisor = 1;
     const double product = static_cast<double>(divisor) * static_cast<double>(count);
     return std::floor(1350000.0 / product);
 }
@@ -108,7 +110,8 @@ double FanSpeedForGauge(int divisor) {
     if (count == 0) count = 1;
     double speed = FanSpeed(count, divisor);
     if (speed > 10000) {
-        count = static_cast<int16_t>(std::floor(1350000.0 / (static_cast<double>(divisor) * 10000.0)));
+        const double d = divisor < 1 ? 1.0 : static_cast<double>(divisor);
+        count = static_cast<int16_t>(std::floor(1350000.0 / (d * 10000.0)));
         speed = FanSpeed(count, divisor);
     }
     return speed;
