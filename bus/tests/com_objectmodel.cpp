@@ -556,6 +556,26 @@ TEST_F(BusCom, RegistrationWritesEveryClassInterfaceAndTheTypeLibrary) {
     EXPECT_EQ(DefaultValue("TypeLib\\" + GuidText(LIBID_ZunarCom) + "\\2.1"), "ZunarCom");
 }
 
+TEST_F(BusCom, UnregisteringRemovesTheClasses) {
+    void* server = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(server, nullptr);
+    auto unreg = reinterpret_cast<PFN_DllUnregisterServer>(dlsym(server, "DllUnregisterServer"));
+    auto reg = reinterpret_cast<PFN_DllRegisterServer>(dlsym(server, "DllRegisterServer"));
+    auto getClass = reinterpret_cast<PFN_DllGetClassObject>(dlsym(server, "DllGetClassObject"));
+    ASSERT_TRUE(unreg && reg && getClass);
+
+    ASSERT_EQ(unreg(), S_OK);
+    com::Ptr<_ZunarComPort> r;
+    EXPECT_EQ(CreateRoot(r), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(DefaultValue("TypeLib\\" + GuidText(LIBID_ZunarCom) + "\\2.1"), "<missing>");
+    ASSERT_EQ(reg(), S_OK);
+    EXPECT_EQ(CreateRoot(r), S_OK);
+
+    com::Ptr<IClassFactory> factory;
+    EXPECT_EQ(getClass(LIBID_ZunarCom, IID_IClassFactory, factory.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    dlclose(server);
+}
+
 TEST_F(BusCom, EveryClassIsCreatableByItsIdentifier) {
     struct Entry {
         const CLSID& clsid;
