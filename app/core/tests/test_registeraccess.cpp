@@ -79,6 +79,24 @@ TEST_F(RegisterAccess, PrinterPortAddressSelectsThePortEachTime) {
     EXPECT_EQ(ValueRead, 0x11);
 }
 
+TEST_F(RegisterAccess, NoParallelPortReadsZeroAndDropsWrites) {
+    LinkNewComPort::ComPort.reset();
+    hwsim::machine().clear();
+    RegisterAddress = 0x2B;
+    ValueRead = 0x44;
+    ReadRegister();  // the root is created now and finds no port
+    EXPECT_EQ(ValueRead, 0);
+    ValueToWrite = 0x12;
+    EXPECT_NO_THROW(WriteRegister());
+    EXPECT_EQ(RegisterAddress, 0x2B);
+    LinkNewComPort::ComPort.reset();
+    chipbus::resetMachine();  // a new root that sees the default machine again
+    chipbus::boardChip().poke(0x2B, 0x66);
+    RegisterAddress = 0x2B;
+    ReadRegister();
+    EXPECT_EQ(ValueRead, 0x66);
+}
+
 TEST_F(RegisterAccess, WriteLeavesContextUnchanged) {
     for (int16_t medium : {1, 0}) {
         SCOPED_TRACE(medium);
