@@ -6,9 +6,11 @@
 #include "internal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -297,6 +300,30 @@ void ensureLoaded() {
     if (!g_loaded || !(fileId(g_path) == g_fileId)) loadFile();
 }
 
+// Serialises changes between processes: held from reading the current file to renaming the new
+// one into place, so no process overwrites a change that another has just made.
+class WriteLock {
+public:
+    WriteLock() {
+        std::string path = g_loaded ? g_path : registryPath();
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~WriteLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // ---- Writing --------------------------------------------------------------------------------
 
 std::string quote(const std::string& s) {
@@ -494,6 +521,8 @@ LONG openOrCreate(HKEY hKey, const char* subKey, HKEY* result, bool create) {
         *result = newHandle(root, std::move(full));
         return ERROR_SUCCESS;
     }
+    std::optional<WriteLock> writing;
+    if (create) writing.emplace();
     ensureLoaded();
     LONG err = ERROR_SUCCESS;
     Key* base = keyOf(root, path, &err);
@@ -601,6 +630,7 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
     if (root == kDynRoot) return ERROR_ACCESS_DENIED;
     std::string name = lpValueName ? lpValueName : "";
     if (!validName(name)) return ERROR_INVALID_PARAMETER;
+    WriteLock writing;
     ensureLoaded();
     LONG err = ERROR_SUCCESS;
     Key* k = keyOf(root, path, &err);
@@ -627,6 +657,7 @@ LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
     if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
     if (LONG err = rootAvailable(root)) return err;
     if (root == kDynRoot) return ERROR_ACCESS_DENIED;
+    WriteLock writing;
     ensureLoaded();
     LONG err = ERROR_SUCCESS;
     Key* k = keyOf(root, path, &err);
@@ -644,6 +675,7 @@ LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
     if (root == kDynRoot) return ERROR_ACCESS_DENIED;
     for (const std::string& p : splitPath(lpSubKey ? lpSubKey : "")) path.push_back(lower(p));
     if (path.empty()) return ERROR_BADKEY;  // a root cannot be deleted
+    WriteLock writing;
     ensureLoaded();
     std::vector<std::string> parentPath(path.begin(), path.end() - 1);
     Key* parent = findPath(g_roots[root], parentPath);

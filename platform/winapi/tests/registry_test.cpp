@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -221,6 +222,37 @@ TEST_F(Registry, AFileReplacedByAnotherProcessIsReadAgain) {
     ASSERT_EQ(std::rename(tmp.c_str(), path_.c_str()), 0);
     EXPECT_EQ(readString(HKEY_CLASSES_ROOT, "Theirs", nullptr), "2");
     EXPECT_EQ(readString(HKEY_CLASSES_ROOT, "Mine", nullptr), "<no key>");
+}
+
+TEST_F(Registry, ProcessesWritingAtOnceLoseNoChange) {
+    setString(HKEY_CLASSES_ROOT, "Shared", nullptr, "start");
+    constexpr int kWriters = 4, kKeys = 15;
+    pid_t pids[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        pids[w] = fork();
+        ASSERT_GE(pids[w], 0);
+        if (pids[w] == 0) {
+            for (int k = 0; k < kKeys; ++k) {
+                std::string key = "Shared\\W" + std::to_string(w) + "K" + std::to_string(k);
+                HKEY h = nullptr;
+                if (RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &h) != ERROR_SUCCESS) _exit(1);
+                RegCloseKey(h);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k) {
+            std::string key = "Shared\\W" + std::to_string(w) + "K" + std::to_string(k);
+            HKEY h = nullptr;
+            EXPECT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, key.c_str(), &h), ERROR_SUCCESS) << key;
+            RegCloseKey(h);
+        }
 }
 
 TEST_F(Registry, AnUnwritableFileFailsTheChange) {
