@@ -329,7 +329,8 @@ public:
 
     // Back to the default configuration: port 1 at 0x378 with the inverted evaluation board
     // (QVM3650 at 0x5C, EEPROM at 0xA0), port 2 at 0x278 with nothing, the SMBus controller at
-    // 0x5000 with a QVM3650 at 0x2D; real time on; traces empty.
+    // 0x5000 with a QVM3650 at 0x2D; real time on; traces empty. Ports, boards and chips are
+    // made anew: references taken before are no longer valid. Time goes on (never backwards).
     virtual void reset() = 0;
     // No ports and no SMBus devices (the controller keeps its base).
     virtual void clear() = 0;
@@ -358,7 +359,8 @@ public:
     virtual void advance(Nanos delta) = 0;
     virtual void setRealTime(bool on) = 0;
     virtual bool realTime() const = 0;
-    // A slave that sees no line change for this long mid-transaction returns to idle (35 ms).
+    // A slave that sees no line change for this long mid-transaction returns to idle and lets go
+    // of SDA (35 ms); this shows at the next access of the port.
     virtual void setBusTimeout(Nanos timeout) = 0;
     virtual Nanos busTimeout() const = 0;
 
