@@ -122,7 +122,10 @@ void read_externaltemp2_bargraph_stats(int16_t mode) {
 
 void ShowItem(int item, int16_t mode) {
     if (item == 14) {
-        read_externaltemp2_bargraph_stats(mode);
+        if (mode == 1)
+            ShowExtTemp2(mode);
+        else
+            read_externaltemp2_bargraph_stats(mode);
         return;
     }
     if (ChannelForItem(item)) ShowChannel(ChannelIdForItem(item), mode);

@@ -176,6 +176,43 @@ TEST_F(VisualDisplay, ExternalTwoRoutines) {
     EXPECT_EQ(g().Caption(), QStringLiteral("x"));
     read_externaltemp2_bargraph_stats(0);
     EXPECT_EQ(g().Caption(), QStringLiteral("-1C"));
+    // The routine a tick picks for item 14 shows the reading and leaves the limits.
+    poke(0x20, 0x05);
+    poke(0x2C, 0x00);
+    ShowItem(14, 0);
+    EXPECT_EQ(g().Caption(), QStringLiteral("5C"));
+    EXPECT_EQ(marker(2), -10);
+}
+
+TEST_F(VisualDisplay, TickRoutinePerItem) {
+    struct Case {
+        int item;
+        uint8_t fan1, vcc3v3;
+        int lastRegister;
+        const char* caption;
+    };
+    poke(0x28, 255);
+    poke(0x22, 192);
+    poke(0x26, 0x19);
+    const Case cases[] = {
+        {3, 1, 1, 0x28, "5294RPM"}, {3, 0, 1, 0x28, "2.500V"}, {5, 1, 1, 0x26, "25C"},
+        {10, 1, 1, 0x22, "3.317V"}, {10, 1, 0, 0x22, "5.026V"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        Fan1IsFan = c.fan1;
+        VccIs3V3 = c.vcc3v3;
+        ShowItem(c.item, 0);
+        EXPECT_EQ(RegisterAddress, c.lastRegister);
+        EXPECT_EQ(g().Caption(), QString::fromLatin1(c.caption));
+    }
+    for (int item : {0, 13, 15}) {
+        RegisterAddress = 0x77;
+        g().setCaption(QStringLiteral("kept"));
+        ShowItem(item, 0);
+        EXPECT_EQ(RegisterAddress, 0x77) << item;
+        EXPECT_EQ(g().Caption(), QStringLiteral("kept"));
+    }
 }
 
 // ---- Gauge styles -------------------------------------------------------------------------------

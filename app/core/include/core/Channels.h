@@ -30,8 +30,9 @@ void Show12V(int16_t mode);
 void ShowExtTemp2(int16_t mode);
 void read_externaltemp2_bargraph_stats(int16_t mode);
 
-// The routine of a visual-display item as the polling tick picks it (item 10 by VccIs3V3,
-// item 14 read_externaltemp2_bargraph_stats); items without a channel do nothing.
+// The routine of a visual-display item: 3 and 4 by the fan flags, 10 by VccIs3V3, 14 by the
+// mode (1: ShowExtTemp2, else read_externaltemp2_bargraph_stats); other items do nothing.
+// The polling tick calls ShowItem(SelectedChannel, 0).
 void ShowItem(int item, int16_t mode);
 
 // Gauge styles: two limits with both bands, or the single fan-speed limit.
