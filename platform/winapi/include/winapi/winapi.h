@@ -30,7 +30,9 @@ constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 
 // Fills the record for the emulated version (PLATFORM_WINVER); fails (returns 0) unless the
-// size field is 148.
+// size field is 148. PLATFORM_WINVER: 95, 95osr2, 98, 98se, me, nt351, nt4, 2000, xp, vista, 7, 10
+// (any case), or PLATFORM:MAJOR.MINOR.BUILD[:CSD] with BUILD in decimal or 0x-hex. Unset: 98; any
+// other value: one warning on stderr, then 98.
 BOOL GetVersionExA(OSVERSIONINFOA* lpVersionInformation);
 
 // ---- Time and the message loop --------------------------------------------------------------
@@ -45,6 +47,14 @@ typedef float (*winapi_clock_fn)(void);
 void winapi_SetClock(winapi_clock_fn clock);
 
 // ---- Registry ---------------------------------------------------------------------------------
+// HKEY_CLASSES_ROOT, _CURRENT_USER, _LOCAL_MACHINE, _USERS and _CURRENT_CONFIG live in the registry
+// file: COM_REGISTRY, default "com.registry" in the program's folder, a REGEDIT4 text file. It is
+// read on first use (and again when another process has replaced it); every change rewrites it
+// through a temporary file and a rename, under a lock shared by all processes. Names compare
+// case-insensitively. HKEY_DYN_DATA exists (read only) while the emulated platform is 1 (95, 98,
+// ME): PerfStats\StartStat and PerfStats\StatData, value "KERNEL\CPUUsage" (REG_DWORD, percent of
+// host CPU time busy since the previous read). Otherwise, and for HKEY_PERFORMANCE_DATA, calls on
+// that root answer ERROR_BADKEY.
 typedef struct HKEY__* HKEY;
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
