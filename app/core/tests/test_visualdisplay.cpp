@@ -316,7 +316,7 @@ TEST_F(VisualDisplay, GaugeSetUpPerEntry) {
         EXPECT_EQ(g().ScaleMax(), c.scaleMax);
         EXPECT_EQ(g().ScaleMin(), c.scaleMin);
         const Style st = styleOf(g());
-        EXPECT_EQ(st.el[3].visible, c.fanStyle ? 0 : 1);
+        for (int e : {0, 1, 3}) EXPECT_EQ(st.el[e].visible, c.fanStyle ? 0 : 1) << "element " << e;
         EXPECT_EQ(st.el[2].visible, 1);
         g().setGaugeElement(2);
         EXPECT_EQ(g().MarkerDecimals(), c.decimals);
