@@ -130,7 +130,7 @@ QRectF LGauge::trackRect() const {
     const double top = 6 + big.height() + 8 + small.height() + 16;  // caption, marker labels, handles
     const double bottomSpace = 10 + small.height() + 6;              // ticks and scale labels
     const double side = std::max(24.0, small.horizontalAdvance(QStringLiteral("-10000")) / 2 + 8);
-    const double breadth = std::max(12.0, std::min(44.0, height() - top - bottomSpace));
+    const double breadth = std::max(12.0, std::min(60.0, height() - top - bottomSpace));
     return QRectF(side, top, std::max(10.0, width() - 2 * side), breadth);
 }
 

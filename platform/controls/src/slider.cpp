@@ -56,8 +56,9 @@ QRectF GSlider::trackRect() const {
         const double top = showValue_ ? fontMetrics().height() + 8 : 8;
         return QRectF(width() * 0.35 - 3, top, 6, std::max(1.0, height() - top - 8));
     }
-    const double y = std::min(height() * 0.38, height() - 20.0);
-    return QRectF(kThumbLength / 2 + 4, std::max(6.0, y) - 3, std::max(1.0, width() - readout - kThumbLength - 8), 6);
+    // Track near the top, ticks and their labels below it.
+    const double y = std::clamp((height() - 8.0 - fontMetrics().height()) / 2.0, 11.0, 16.0);
+    return QRectF(kThumbLength / 2 + 4, y - 3, std::max(1.0, width() - readout - kThumbLength - 8), 6);
 }
 
 int GSlider::pixelOf(double value) const {
@@ -94,15 +95,16 @@ void GSlider::paintEvent(QPaintEvent*) {
     small.setPointSizeF(std::max(6.0, font().pointSizeF() - 1.5));
     p.setFont(small);
     for (int i = 0; i <= 4; ++i) {
-        const double v = min_ + (max_ - min_) * i / 4.0;
+        double v = min_ + (max_ - min_) * i / 4.0;
+        if (i > 0 && i < 4) v = std::ceil(v);
         const double c = pixelOf(v);
         if (vertical_) {
             p.drawLine(QPointF(t.right() + 12, c), QPointF(t.right() + 18, c));
         } else {
-            p.drawLine(QPointF(c, t.bottom() + 11), QPointF(c, t.bottom() + 16));
+            p.drawLine(QPointF(c, t.bottom() + 8), QPointF(c, t.bottom() + 12));
             const QString s = controls_paint::number(v, 0);
             const double w = p.fontMetrics().horizontalAdvance(s);
-            p.drawText(QPointF(std::clamp(c - w / 2, 0.0, width() - w), t.bottom() + 17 + p.fontMetrics().ascent()), s);
+            p.drawText(QPointF(std::clamp(c - w / 2, 0.0, width() - w), t.bottom() + 13 + p.fontMetrics().ascent()), s);
         }
     }
     p.setFont(font());

@@ -57,7 +57,10 @@ Strip::Strip(QWidget* parent) : QWidget(parent), vb::ControlBase(this), backColo
     }
     slotUs_ = spanUs_ / kSlotsPerSpan;
     repaintTimer_.setSingleShot(true);
-    connect(&repaintTimer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&repaintTimer_, &QTimer::timeout, this, [this] {
+        lastPaintUs_ = now();  // the frame starts now; samples until its paint wait for the next
+        update();
+    });
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
@@ -282,7 +285,7 @@ void Strip::paintEvent(QPaintEvent*) {
     // Traces: one column per pixel, each from the minimum to the maximum of the slots it covers.
     if (viewValid) {
         p.save();
-        p.setClipRect(pr.adjusted(1, 1, -1, -1));
+        p.setClipRect(pr);
         p.setRenderHint(QPainter::Antialiasing, true);
         const int64_t lastTag = floorDiv(nowUs, slotUs_);
         const int64_t firstTag = lastTag - kSlotsPerSpan + 1;

@@ -68,8 +68,13 @@ void Toggle::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor on = vb::toQColor(onColor_);
     const QColor off = vb::toQColor(offColor_);
-    const int captionW = caption_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption_) + 6;
-    QRectF body(0.5, 0.5, width() - captionW - 1.0, height() - 1.0);
+    // The switch or light at the left, the caption right beside it.
+    double bodyW = width() - 1.0;
+    if (!caption_.isEmpty()) {
+        const double natural = style_ == tgLight ? height() : (vertical_ ? height() / 2.0 : height() * 2.0);
+        bodyW = std::min(bodyW, natural);
+    }
+    QRectF body(0.5, 0.5, bodyW, height() - 1.0);
 
     if (style_ == tgLight) {
         const double d = std::max(4.0, std::min(body.width(), body.height()) - 1);
@@ -127,16 +132,11 @@ void Toggle::paintEvent(QPaintEvent*) {
         p.setBrush(kg);
         p.setPen(QPen(QColor(120, 120, 120), 1));
         p.drawEllipse(knob);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(51, 153, 255), 1, Qt::DotLine));
-            p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), r + 1, r + 1);
-        }
     }
-    if (captionW) {
+    if (!caption_.isEmpty()) {
         p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : QColor(140, 140, 140));
-        p.drawText(QRectF(width() - captionW + 6, 0, captionW - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   caption_);
+        p.drawText(QRectF(body.right() + 6, 0, std::max(0.0, width() - body.right() - 6), height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, caption_);
     }
 }
 
