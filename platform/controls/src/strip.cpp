@@ -286,7 +286,6 @@ void Strip::paintEvent(QPaintEvent*) {
     if (viewValid) {
         p.save();
         p.setClipRect(pr);
-        p.setRenderHint(QPainter::Antialiasing, true);
         const int64_t lastTag = floorDiv(nowUs, slotUs_);
         const int64_t firstTag = lastTag - kSlotsPerSpan + 1;
         const int w = pr.width();
@@ -330,7 +329,9 @@ void Strip::paintEvent(QPaintEvent*) {
                 prevTag = lastSlotTag;
                 havePrev = true;
             }
-            p.setPen(QPen(vb::toQColor(t.color), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPen pen(vb::toQColor(t.color), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
+            pen.setCosmetic(true);
+            p.setPen(pen);
             p.drawLines(lines.data(), static_cast<int>(lines.size()));
         }
         p.restore();
