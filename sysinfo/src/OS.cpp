@@ -11,10 +11,13 @@ namespace {
 
 // Decimal form with a leading blank when zero or positive, a minus sign when negative.
 std::u16string NumberText(int64_t value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::u16string text(1, value < 0 ? u'-' : u' ');
-    text.append(digits.begin(), digits.end());
-    return text;
+    std::u16string digits;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude);
+    return (value < 0 ? u"-" : u" ") + digits;
 }
 
 std::u16string Text(const char* ascii) {
