@@ -15,13 +15,8 @@ std::atomic<long>& LiveObjects() {
 }
 
 namespace {
+
 std::atomic<bool> g_pinned{false};
-}
-
-void PinModule() { g_pinned = true; }
-
-namespace {
-
 std::atomic<long> g_locks{0};
 
 template <class I, HRESULT (*Create)(I**)>
@@ -96,6 +91,8 @@ constexpr const char* kProgIdPrefix = "ZunarCOMPort01.";
 std::string OwnPath() { return com::ModulePath(reinterpret_cast<const void*>(&LiveObjects)); }
 
 }  // namespace
+
+void PinModule() { g_pinned = true; }
 
 }  // namespace bus
 
