@@ -54,7 +54,7 @@ void helpEngine(const char* file, UINT command, ULONG_PTR) {
     openViewer(QString::fromLocal8Bit(file));
 }
 
-void pump() { QCoreApplication::processEvents(); }
+void pump() { vb::LibraryDoEvents(); }
 }  // namespace
 
 void installHelpEngine() { winapi_SetHelpEngine(&helpEngine); }

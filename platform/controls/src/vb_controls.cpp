@@ -37,6 +37,12 @@ Label::Label(QWidget* parent) : QLabel(parent), ControlBase(this) {
 
 Label::Label(const QString& caption, QWidget* parent) : Label(parent) { setText(caption); }
 
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    setWordWrap(!on);
+    if (on) adjustSize();
+}
+
 void Label::setForeColor(OLE_COLOR c) {
     foreColor_ = c;
     applyColours();
@@ -291,6 +297,8 @@ void Image::mouseMoveEvent(QMouseEvent* e) {
     e->accept();  // the container does not see this move
 }
 
+QPixmap LoadPicture(const QString& path) { return QPixmap(path); }
+
 PictureBox::PictureBox(QWidget* parent) : Image(parent) {
     setAutoFillBackground(true);
     setBackColor(backColor_);
@@ -334,7 +342,8 @@ void Timer::update() {
 }
 
 void Timer::tick() {
-    if (inTick_) return;  // a tick runs to its end before the next one
+    // A tick runs to its end before the next one, also when a bus delay yields inside it.
+    if (inTick_ || InLibraryDoEvents()) return;
     inTick_ = true;
     Dispatch([this] { emit Tick(); });
     inTick_ = false;

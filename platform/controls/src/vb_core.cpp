@@ -391,6 +391,18 @@ void PumpEvents(int ms) {
 
 void DoEvents() { QCoreApplication::processEvents(); }
 
+namespace {
+int g_libraryPump = 0;
+}
+
+void LibraryDoEvents() {
+    ++g_libraryPump;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --g_libraryPump;
+}
+
+bool InLibraryDoEvents() { return g_libraryPump > 0; }
+
 // ---- Common control members ------------------------------------------------------------------------------
 ControlBase::ControlBase(QWidget* self) : self_(self) {}
 

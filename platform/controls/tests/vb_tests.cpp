@@ -1,6 +1,7 @@
 // The window system stand-in: colours, text boxes, lists, twips, timers, message boxes, forms,
 // the error catch at the dispatch boundary, pointers and help.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -157,6 +158,20 @@ TEST(Timer, TickNeverOverlapsItselfWhileABoxIsOpenButOtherTimersTick) {
     fast.setEnabled(false);
     EXPECT_EQ(nested, 0);
     EXPECT_GT(fastTicks, 5);
+}
+
+TEST(Timer, NoTickInsideTheBusLibrarysDoEvents) {
+    controls::installDoEventsPump();
+    Timer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &Timer::Tick, [&] { ++ticks; });
+    timer.setInterval(1);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20) ::DoEvents();  // as a bit delay inside a transfer yields
+    EXPECT_EQ(ticks, 0);
+    PumpEvents(20);
+    EXPECT_GT(ticks, 0);
 }
 
 // ---- Message boxes -------------------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ void install();
 // Registers the help engine with libwinapi: WinHelpA opens the help viewer on the file,
 // HELP_QUIT closes it.
 void installHelpEngine();
-// Registers DoEvents' pump with libwinapi: QCoreApplication::processEvents().
+// Registers DoEvents' pump with libwinapi: vb::LibraryDoEvents() (repaints, no input, no ticks).
 void installDoEventsPump();
 
 // The help viewer window (nullptr while none is open), for tests.

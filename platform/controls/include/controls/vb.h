@@ -182,6 +182,11 @@ private:
 void PumpEvents(int ms);
 // Yields once to the event loop.
 void DoEvents();
+// The yield that libwinapi's DoEvents makes inside the bus library's delays: windows repaint, but
+// neither user input nor window-timer ticks are handled, so a tick or handler that is in the
+// middle of a bus transfer runs whole.
+void LibraryDoEvents();
+bool InLibraryDoEvents();
 
 // ---- Common control members -------------------------------------------------------------------------
 // Left/Top/Width/Height in twips, Name, Index, Tag, Visible, Enabled, ToolTipText, MousePointer.
@@ -324,7 +329,12 @@ public:
     Label(const QString& caption, QWidget* parent);
 
     QString Caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    void setCaption(const QString& caption) {
+        setText(caption);
+        if (autoSize_) adjustSize();
+    }
+    bool AutoSize() const { return autoSize_; }  // size follows the caption (no word wrap)
+    void setAutoSize(bool on);
     OLE_COLOR ForeColor() const { return foreColor_; }
     void setForeColor(OLE_COLOR c);
     OLE_COLOR BackColor() const { return backColor_; }
@@ -356,6 +366,7 @@ private:
     int16_t backStyle_ = 1;
     int16_t alignment_ = 0;
     bool pressed_ = false;
+    bool autoSize_ = false;
 };
 
 class CommandButton : public QPushButton, public ControlBase {
@@ -498,6 +509,9 @@ private:
     bool stretch_ = false;
     bool pressed_ = false;
 };
+
+// A picture from a file (a null picture when it cannot be read).
+QPixmap LoadPicture(const QString& path);
 
 // Picture box: an Image with a border and a back colour that can also hold other controls.
 class PictureBox : public Image {
