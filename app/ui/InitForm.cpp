@@ -20,6 +20,9 @@ constexpr OLE_COLOR DarkGreen = RGB(0, 128, 0);
 constexpr OLE_COLOR DarkRed = RGB(192, 0, 0);
 constexpr BYTE CompanyIdRegister = 0x3E;
 constexpr BYTE CompanyId = 0x41;
+// A hidden page (left -5000) must lie wholly outside the window.
+constexpr int PageWidth = 4920;
+constexpr int FormWidth = 6360;
 
 void Check(HRESULT hr) {
     if (FAILED(hr)) throw ComError(hr);
@@ -75,6 +78,7 @@ Label* MakeLabel(QWidget* parent, const QString& name, int left, int top, int wi
     auto* l = new Label(caption, parent);
     l->setName(name);
     l->Move(left, top, width, height);
+    l->setBackStyle(0);
     l->setWordWrap(true);
     l->setAlignment(0);
     l->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -84,14 +88,14 @@ Label* MakeLabel(QWidget* parent, const QString& name, int left, int top, int wi
 Frame* MakePage(QWidget* parent, const QString& name) {
     auto* f = new Frame(parent);
     f->setName(name);
-    f->Move(InitForm::PageShownLeft, 120, 5760, 3600);
+    f->Move(InitForm::PageShownLeft, 120, PageWidth, 3600);
     return f;
 }
 
 CommandButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int left) {
     auto* b = new CommandButton(caption, parent);
     b->setName(name);
-    b->Move(left, 3900, 1095, 375);
+    b->Move(left, 3900, 1035, 375);
     return b;
 }
 
@@ -100,9 +104,9 @@ CommandButton* MakeButton(QWidget* parent, const QString& name, const QString& c
 InitForm::InitForm(QWidget* parent) : Form(parent) {
     setName("InitForm");
     setCaption("Zunar Device Search");
-    setWidth(7200);
+    setWidth(FormWidth);
     setHeight(4440);
-    setFixedSize(twipsToPixels(7200), twipsToPixels(4440));
+    setFixedSize(twipsToPixels(FormWidth), twipsToPixels(4440));
 
     Image1 = new Image(this);
     Image1->setName("Image1");
@@ -112,69 +116,69 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
 
     // Page 1: welcome.
     WelcomePanel = MakePage(this, "WelcomePanel");
-    WelcomeLBL = MakeLabel(WelcomePanel, "WelcomeLBL", 240, 480, 5280, 1200);
+    WelcomeLBL = MakeLabel(WelcomePanel, "WelcomeLBL", 240, 480, 4440, 1500);
     WelcomeLBL->setFontSize(12);
     WelcomeLBL->setFontBold(true);
-    WelcomeInstructionsLBL = MakeLabel(WelcomePanel, "WelcomeInstructionsLBL", 240, 3000, 5280, 360);
+    WelcomeInstructionsLBL = MakeLabel(WelcomePanel, "WelcomeInstructionsLBL", 240, 3000, 4440, 360);
 
     // Page 2: search medium.
     SeclectComsMediumPanel = MakePage(this, "SeclectComsMediumPanel");
     PPCheck = new CheckBox("Parallel Printer Port", SeclectComsMediumPanel);
     PPCheck->setName("PPCheck");
-    PPCheck->Move(240, 300, 2280, 330);
+    PPCheck->Move(180, 300, 2040, 330);
     PPCheck->setValue(1);
-    PPSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "PPSearchDescLBL", 2640, 330, 2940, 720);
+    PPSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "PPSearchDescLBL", 2340, 330, 2460, 720);
     PPSearchDescLBL->setForeColor(DarkGreen);
     SMBusCheck = new CheckBox("On-Board SMBus", SeclectComsMediumPanel);
     SMBusCheck->setName("SMBusCheck");
-    SMBusCheck->Move(240, 1200, 2280, 330);
+    SMBusCheck->Move(180, 1200, 2040, 330);
     SMBusCheck->setValue(0);
-    SMBusSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", 2640, 1230, 2940, 1080);
+    SMBusSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", 2340, 1230, 2460, 1260);
     SMBusSearchDescLBL->setForeColor(DarkGreen);
     SMBusBaseAddressTXT = new TextBox(SeclectComsMediumPanel);
     SMBusBaseAddressTXT->setName("SMBusBaseAddressTXT");
-    SMBusBaseAddressTXT->Move(540, 1620, 1200, 330);
+    SMBusBaseAddressTXT->Move(480, 1620, 1200, 330);
     SMBusBaseAddressTXT->setText("000");
     USBCheck = new CheckBox("USB", SeclectComsMediumPanel);
     USBCheck->setName("USBCheck");
-    USBCheck->Move(240, 2400, 2280, 330);
+    USBCheck->Move(180, 2580, 2040, 330);
     USBCheck->setValue(0);
     USBCheck->setEnabled(false);
     USBCheck->setVisible(false);
-    USBSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "USBSearchDescLBL", 2640, 2430, 2940, 480);
+    USBSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "USBSearchDescLBL", 2340, 2610, 2460, 360);
     USBSearchDescLBL->setForeColor(DarkGreen);
     USBSearchDescLBL->setVisible(false);
-    SearchMediumInstLBL = MakeLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", 240, 3000, 5280, 360);
+    SearchMediumInstLBL = MakeLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", 240, 3000, 4440, 360);
 
     // Page 3: searching.
     SearchingPanel = MakePage(this, "SearchingPanel");
-    SearchingLBL = MakeLabel(SearchingPanel, "SearchingLBL", 240, 300, 5280, 360, "Searching");
+    SearchingLBL = MakeLabel(SearchingPanel, "SearchingLBL", 240, 300, 4440, 360, "Searching");
     SearchingLBL->setFontBold(true);
     SearchingLBL->setFontSize(12);
-    SearchingDetailsLBL = MakeLabel(SearchingPanel, "SearchingDetailsLBL", 240, 900, 5280, 600);
+    SearchingDetailsLBL = MakeLabel(SearchingPanel, "SearchingDetailsLBL", 240, 900, 4440, 600);
     SearchProgress = new MSComctlLib::ProgressBar(SearchingPanel);
     SearchProgress->setName("SearchProgress");
-    SearchProgress->Move(240, 1800, 5280, 330);
+    SearchProgress->Move(240, 1800, 4440, 330);
     SearchProgress->setValue(0);
 
     // Page 4: results.
     SearchResultsPanel = MakePage(this, "SearchResultsPanel");
-    SearchResultsDescLBL = MakeLabel(SearchResultsPanel, "SearchResultsDescLBL", 240, 240, 5280, 360,
+    SearchResultsDescLBL = MakeLabel(SearchResultsPanel, "SearchResultsDescLBL", 240, 240, 4440, 360,
                                      "Search Results");
     SearchResultsDescLBL->setFontBold(true);
     SearchResultsDescLBL->setFontSize(12);
     SearchResultsLIST = new ListBox(SearchResultsPanel);
     SearchResultsLIST->setName("SearchResultsLIST");
-    SearchResultsLIST->Move(240, 660, 5280, 1500);
-    SearchResultsLBL = MakeLabel(SearchResultsPanel, "SearchResultsLBL", 240, 2280, 5280, 600);
-    SearchInsLBL = MakeLabel(SearchResultsPanel, "SearchInsLBL", 240, 3000, 5280, 360);
+    SearchResultsLIST->Move(120, 660, 4680, 1500);
+    SearchResultsLBL = MakeLabel(SearchResultsPanel, "SearchResultsLBL", 240, 2280, 4440, 600);
+    SearchInsLBL = MakeLabel(SearchResultsPanel, "SearchInsLBL", 240, 3000, 4440, 360);
 
-    BackCMD = MakeButton(this, "BackCMD", "< Back", 2520);
+    BackCMD = MakeButton(this, "BackCMD", "< Back", 1800);
     BackCMD->setEnabled(false);
-    NextCMD = MakeButton(this, "NextCMD", "Next >", 3615);
-    FinishCMD = MakeButton(this, "FinishCMD", "Finish", 4830);
+    NextCMD = MakeButton(this, "NextCMD", "Next >", 2835);
+    FinishCMD = MakeButton(this, "FinishCMD", "Finish", 3990);
     FinishCMD->setEnabled(false);
-    CancelCMD = MakeButton(this, "CancelCMD", "Cancel", 5985);
+    CancelCMD = MakeButton(this, "CancelCMD", "Cancel", 5145);
 
     connect(NextCMD, &CommandButton::Click, this, &InitForm::NextCMD_Click);
     connect(BackCMD, &CommandButton::Click, this, &InitForm::BackCMD_Click);

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "Pictures.h"
+#include "VisualDisplayPage.h"
 #include "frmAbout.h"
 
 #include <core/Declarations.h>
@@ -78,6 +79,7 @@ MainForm::MainForm(QWidget* parent) : Form(parent) {
     visual_timer->setEnabled(false);
     Timer3 = MakeTimer(this, "Timer3");
     vid_channel_mode = MakeTimer(this, "vid_channel_mode");
+    visualDisplayPage = new VisualDisplayPage(*this, *visual_timer, tabPage(VisualDisplayTab));
 
     connect(Main_Form_Tab, &TabDlg::SSTab::Changed, this, &MainForm::Main_Form_Tab_Changed);
     connect(Command3, &CommandButton::Click, this, &MainForm::Command3_Click);

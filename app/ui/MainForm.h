@@ -4,6 +4,8 @@
 
 #include <controls/controls.h>
 
+class VisualDisplayPage;
+
 class MainForm : public vb::Form {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     vb::Timer* visual_timer;
     vb::Timer* Timer3;
     vb::Timer* vid_channel_mode;
+
+    // The "Visual Display" tab (VisualDisplayPage.h).
+    VisualDisplayPage* visualDisplayPage;
 
     // ---- Handlers -------------------------------------------------------------------------
     // The tab control's change notification (MainForm_TabChange.cpp).

@@ -36,7 +36,7 @@ void DrawChip(QPainter& p, const QRectF& body, const QString& label, int pinsPer
     if (!label.isEmpty()) {
         QFont f = p.font();
         f.setBold(true);
-        f.setPixelSize(qMax(6, static_cast<int>(body.width() * 0.17)));
+        f.setPixelSize(qMax(6, static_cast<int>(body.width() * 0.15)));
         p.setFont(f);
         p.setPen(QColor(0xE8, 0xE8, 0xE8));
         p.drawText(body, Qt::AlignCenter, label);
@@ -84,15 +84,14 @@ QPixmap WizardBanner(QSize size) {
 
     // The name, written upwards along the band.
     p.save();
-    p.translate(r.width() * 0.5, r.height() * 0.93);
+    p.translate(r.width() * 0.5, r.height() * 0.95);
     p.rotate(-90);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(qMax(8, static_cast<int>(r.width() * 0.28)));
-    f.setLetterSpacing(QFont::PercentageSpacing, 110);
+    f.setPixelSize(qMax(8, static_cast<int>(r.width() * 0.26)));
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 220));
-    p.drawText(QRectF(0, -r.width() * 0.5, r.height() * 0.45, r.width()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(0, -r.width() * 0.5, r.height() * 0.55, r.width()), Qt::AlignLeft | Qt::AlignVCenter,
                "QVM3650");
     p.restore();
     return pm;
@@ -176,7 +175,7 @@ QPixmap EvaluationBoard(QSize size) {
     p.setPen(QPen(QColor(0xD8, 0xB8, 0x50, 150), 1.4));
     for (int i = 0; i < 4; ++i) {
         const qreal x = chip.left() + chip.width() * (0.2 + 0.2 * i);
-        p.drawLine(QPointF(x, chip.bottom() + 6), QPointF(x, board.bottom() - board.height() * 0.08));
+        p.drawLine(QPointF(x, chip.bottom() + 6), QPointF(x, board.bottom() - board.height() * 0.2));
     }
 
     DrawChip(p, chip, "QVM3650", 6);
@@ -202,12 +201,12 @@ QPixmap EvaluationBoard(QSize size) {
                   board.width() * 0.035, board.width() * 0.035);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(qMax(7, static_cast<int>(board.height() * 0.055)));
+    f.setPixelSize(qMax(7, static_cast<int>(board.height() * 0.05)));
     p.setFont(f);
     p.setPen(QColor(0xF0, 0xF0, 0xF0));
-    p.drawText(QRectF(board.left() + board.width() * 0.5, board.bottom() - board.height() * 0.14,
-                      board.width() * 0.46, board.height() * 0.1),
-               Qt::AlignLeft | Qt::AlignVCenter, "QVM3650 EVALUATION BOARD");
+    p.drawText(QRectF(board.left() + board.width() * 0.2, board.bottom() - board.height() * 0.15,
+                      board.width() * 0.62, board.height() * 0.1),
+               Qt::AlignCenter, "EVALUATION BOARD");
     return pm;
 }
 
