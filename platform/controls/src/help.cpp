@@ -61,7 +61,10 @@ void installHelpEngine() { winapi_SetHelpEngine(&helpEngine); }
 void installDoEventsPump() { winapi_SetDoEventsPump(&pump); }
 
 void install() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);  // the program ends with its last loaded form
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
     vb::setRealProgram(true);
     installHelpEngine();
     installDoEventsPump();

@@ -155,6 +155,30 @@ TEST(DemoForm, SavesAScreenshotOfTheInstrumentPanel) {
     ASSERT_TRUE(shot.save(path));
     EXPECT_EQ(shot.width(), 960);
     EXPECT_GT(form.strip->samplesInSpan(6), 25000);
+
+    // The same gauge in the single-limit style of a fan input.
+    LGAUGELib::LGauge& g = *form.gauge;
+    for (int16_t e : {0, 1, 3}) {
+        g.setGaugeElement(e);
+        g.setElementCrossStart(1);
+        g.setElementCrossEnd(1);
+        if (e == 3) g.setMarkerSize(0);
+        g.setElementVisible(0);
+    }
+    g.setTwoLimitOptionA(false);
+    g.setTwoLimitOptionB(false);
+    g.setGaugeElement(2);
+    g.setElementCrossStart(0);
+    g.setElementCrossEnd(1);
+    g.setMarkerSize(0.06);
+    g.setElementVisible(1);
+    g.setMarkerDecimals(0);
+    g.setScaleMax(10000);
+    g.setScaleMin(2657);
+    g.setElementValue(3994);
+    g.setGaugeReading(5294);
+    g.setCaption(QStringLiteral("5294RPM"));
+    EXPECT_TRUE(form.bargraph->grab().save(QDir(QStringLiteral(QVM_BUILD_DIR)).filePath(QStringLiteral("controls_gauge_fan.png"))));
     form.Unload();
     setProgramEndHandler({});
     resetProgramState();
