@@ -175,7 +175,9 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
 void VisualDisplayPage::visual_timer_Timer() {
     auto sample = [this](int reg, int16_t trace, auto convert) {
         readRegister(reg);
-        Strip2->AddSample(trace, convert());
+        const double value = convert();
+        Strip2->AddSample(trace, value);
+        if (sampleAdded) sampleAdded(trace, value);
     };
     auto temperature = [] { return static_cast<double>(core::DecodeTemperature()); };
     switch (ChartMode) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class VisualDisplayPage : public QObject {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     Threed::SSCommand* Command1;  // "EasySetup"
 
     // ---- Polling tick and lights ------------------------------------------------------------
+    // Told of every chart sample after it is added (empty: nobody).
+    std::function<void(int16_t trace, double value)> sampleAdded;
+
     void visual_timer_Timer();
     // From ValueRead just read from INT Status 1 (0x41); no register access.
     void ShowInterruptStatus1();
