@@ -8,6 +8,9 @@
 #include <winapi/winapi.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <controls/controls.h>
 
 namespace {
 
@@ -144,6 +147,22 @@ TEST_F(Program, EndToEndOnTheDefaultMachine) {
     EXPECT_EQ(boxes->count(), 0);
     main->close();
     EXPECT_TRUE(vb::ProgramEnded());
+}
+
+TEST_F(Program, F1OpensTheHelpFileAndClosingTheWindowClosesIt) {
+    controls::installHelpEngine();
+    MainForm main;
+    main.Show();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&main, &f1);
+    ASSERT_NE(controls::helpViewer(), nullptr);
+    EXPECT_TRUE(controls::helpViewerFile().endsWith("/QVM3650.HLP"));
+    const QString text = controls::helpViewerText();
+    for (const char* topic : {"search wizard", "Read/Write", "Visual Display", "Channel Mode/VID", "F1"})
+        EXPECT_TRUE(text.contains(topic, Qt::CaseInsensitive)) << topic;
+    EXPECT_FALSE(text.contains("<h1>"));  // shown as formatted text
+    main.close();
+    EXPECT_EQ(controls::helpViewer(), nullptr);
 }
 
 TEST_F(Program, Screenshots) {
