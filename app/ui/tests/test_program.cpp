@@ -126,7 +126,7 @@ TEST_F(Program, EndToEndOnTheDefaultMachine) {
     open();
     next();
     next();
-    ASSERT_GE(wizard->SearchResultsLIST->ListCount(), 1);
+    ASSERT_EQ(wizard->SearchResultsLIST->ListCount(), 1);  // the inverted board answers once
     EXPECT_EQ(wizard->SearchResultsLIST->List(0),
               "Found an QVM3650 at:2Eh, on printer port:378h" + QString(50, ' ') + "Printer 1");
     back();

@@ -8,6 +8,7 @@
 
 #include <core/Declarations.h>
 #include <core/MainView.h>
+#include <core/RegisterDisplay.h>
 #include <core/VisualDisplay.h>
 
 #include <stdexcept>
@@ -71,6 +72,7 @@ protected:
         form->Main_Form_Tab->setCurrentTab(MainForm::VisualDisplayTab);
         form->visual_timer->setEnabled(false);
         chip().powerOn();
+        chip().poke(0x40, 0x00);  // stopped, status registers not held clear
         return *form;
     }
 
