@@ -98,13 +98,13 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
     // The analog output and EasySetup beside the headings.
     aout_slider = new SLIDERLib::GSlider(SSPanel1);
     aout_slider->setName("aout_slider");
-    aout_slider->Move(2160, EntryTop - 30, 2400, 3 * RowHeight);
+    aout_slider->Move(1980, EntryTop - 30, 2100, 3 * RowHeight);
     aout_slider->setMin(0);
     aout_slider->setMax(255);
     aout_slider->setToolTipText("Analog Output Adjust");
     Command1 = new Threed::SSCommand("EasySetup", SSPanel1);
     Command1->setName("Command1");
-    Command1->Move(4680, EntryTop + 60, GraphWidth - 4680 - 150, 510);
+    Command1->Move(4200, EntryTop + 60, GraphWidth - 4200 - 180, 510);
     Command1->setFontBold(true);
 
     // Bargraph panel: channel entries with their lights, the chassis light, the gauge.

@@ -320,18 +320,20 @@ TEST_F(Tick, PanelsTakeTheHoverMarkAway) {
     EXPECT_EQ(form->MousePointer(), vb::vbDefault);
 }
 
-// A picture of the live page: the chip started and drifting, the voltage view, +12V on the gauge.
+// A picture of the live page after a minute of ticks, the chip started and drifting: the voltage
+// view, +12V above its high limit on the gauge, chassis intrusion latched. Machine time and the
+// chart's clock advance one measurement cycle per tick.
 TEST_F(Tick, ScreenshotOfTheLivePage) {
     start();
-    machine.setRealTime(true);
     hwsim::Qvm3650& c = chip();
     c.setLive(true);
     hwsim::ChipInputs in = c.inputs();
-    in.v12 = 12.9;  // above the +12V high limit below
+    in.v12 = 13.6;  // above the +12V high limit below (13.25 V)
     c.setInputs(in);
     const std::pair<uint8_t, uint8_t> limits[] = {{0x2B, 0xD3}, {0x2C, 0xAB}, {0x2D, 0x88}, {0x2E, 0x6F},
                                                   {0x2F, 0xD3}, {0x30, 0xAB}, {0x31, 0xD3}, {0x32, 0xAB},
-                                                  {0x33, 0xD3}, {0x34, 0xAB}, {0x35, 0x8C}, {0x36, 0x72}};
+                                                  {0x33, 0xD3}, {0x34, 0xAB}, {0x35, 0x8C}, {0x36, 0x72},
+                                                  {0x1B, 0x89}, {0x3C, 0xA8}, {0x16, 0x02}};
     for (auto [reg, v] : limits) c.poke(reg, v);
     c.poke(0x40, 0x03);
     flags(1, 0, 0, 1);
@@ -340,12 +342,25 @@ TEST_F(Tick, ScreenshotOfTheLivePage) {
     p.visualdisplaytext[1]->setForeColor(core::MarkSelected);
     p.visualdisplaytext_Click(12);
     p.visualdisplaytext[12]->setForeColor(core::MarkSelected);
+    form->visual_timer->setEnabled(false);
     c.latchIntrusion();
-    for (int i = 0; i < 30; ++i) vb::PumpEvents(50);
+    int64_t us = 0;
+    p.Strip2->setClock([&us] { return us; });
+    std::set<int> shown12;
+    for (int i = 0; i < 600; ++i) {
+        machine.advance(hwsim::Qvm3650::kCyclePeriod);
+        us += 100'000;
+        p.visual_timer_Timer();
+        shown12.insert(static_cast<int>(p.limits_gauge->GaugeReading() * 1000));
+    }
+    EXPECT_GE(shown12.size(), 2u);  // the reading moves
     EXPECT_TRUE(p.SSPanel11[3]->ToggleState());  // +12V above its limit
     EXPECT_TRUE(p.SSPanel11[10]->ToggleState());
-    EXPECT_GT(p.Strip2->samplesInSpan(6), 10);
+    EXPECT_FALSE(p.SSPanel11[0]->ToggleState());
+    EXPECT_GT(p.Strip2->samplesInSpan(6), 500);
+    vb::PumpEvents(40);
     screenshot(form->tabPage(MainForm::VisualDisplayTab), "visual_display_page");
+    p.Strip2->setClock({});
 }
 
 }  // namespace
