@@ -95,18 +95,6 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
     Strip2->setName("Strip2");
     Strip2->Move(120, EntryTop + 3 * RowHeight + 90, GraphWidth - 240, PanelHeight - (EntryTop + 3 * RowHeight + 90) - 120);
 
-    // The analog output and EasySetup beside the headings.
-    aout_slider = new SLIDERLib::GSlider(SSPanel1);
-    aout_slider->setName("aout_slider");
-    aout_slider->Move(1980, EntryTop - 30, 2100, 3 * RowHeight);
-    aout_slider->setMin(0);
-    aout_slider->setMax(255);
-    aout_slider->setToolTipText("Analog Output Adjust");
-    Command1 = new Threed::SSCommand("EasySetup", SSPanel1);
-    Command1->setName("Command1");
-    Command1->Move(4200, EntryTop + 60, GraphWidth - 4200 - 180, 510);
-    Command1->setFontBold(true);
-
     // Bargraph panel: channel entries with their lights, the chassis light, the gauge.
     SSPanel6 = MakePanel(page, "SSPanel6", "Bargraph", BarLeft, BarWidth);
     int row = 0;
@@ -137,6 +125,18 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
         l->setLocked(true);
         l->setToolTipText("Interrupt Status");
     }
+
+    // The analog output and EasySetup beside the channel entries.
+    aout_slider = new SLIDERLib::GSlider(SSPanel6);
+    aout_slider->setName("aout_slider");
+    aout_slider->Move(2520, EntryTop, BarWidth - 2520 - 240, 3 * RowHeight);
+    aout_slider->setMin(0);
+    aout_slider->setMax(255);
+    aout_slider->setToolTipText("Analog Output Adjust");
+    Command1 = new Threed::SSCommand("EasySetup", SSPanel6);
+    Command1->setName("Command1");
+    Command1->Move(3060, EntryTop + 4 * RowHeight, 2100, 510);
+    Command1->setFontBold(true);
 
     const int gaugeTop = EntryTop + 11 * RowHeight + 120;
     limits_gauge = new LGAUGELib::LGauge(SSPanel6);
