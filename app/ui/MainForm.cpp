@@ -2,11 +2,13 @@
 
 #include "AppVersion.h"
 #include "Pictures.h"
+#include "ReadWritePage.h"
 #include "VisualDisplayPage.h"
 #include "frmAbout.h"
 
 #include <core/Declarations.h>
 #include <core/Help.h>
+#include <core/MainView.h>
 
 using namespace vb;
 
@@ -79,10 +81,12 @@ MainForm::MainForm(QWidget* parent) : Form(parent) {
     visual_timer->setEnabled(false);
     Timer3 = MakeTimer(this, "Timer3");
     vid_channel_mode = MakeTimer(this, "vid_channel_mode");
+    readWritePage = new ReadWritePage(*this, *Timer3, tabPage(ReadWriteTab));
     visualDisplayPage = new VisualDisplayPage(*this, *visual_timer, tabPage(VisualDisplayTab));
 
     connect(Main_Form_Tab, &TabDlg::SSTab::Changed, this, &MainForm::Main_Form_Tab_Changed);
     connect(Command3, &CommandButton::Click, this, &MainForm::Command3_Click);
+    core::SetMainView(&coreView);
 }
 
 MainForm::~MainForm() = default;
@@ -102,3 +106,5 @@ void MainForm::Form_Load() {
 void MainForm::Form_Unload() { core::CloseHelp(); }
 
 void MainForm::Command3_Click() { frmAbout::ShowAbout(); }
+
+void MainForm::move_mouse_away_readwrite() { readWritePage->move_mouse_away_readwrite(); }

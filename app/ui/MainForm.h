@@ -2,8 +2,11 @@
 // window timers that drive every periodic activity of the program.
 #pragma once
 
+#include "MainForm_View.h"
+
 #include <controls/controls.h>
 
+class ReadWritePage;
 class VisualDisplayPage;
 
 class MainForm : public vb::Form {
@@ -36,6 +39,8 @@ public:
     vb::Timer* Timer3;
     vb::Timer* vid_channel_mode;
 
+    // The "Read/Write" tab (ReadWritePage.h).
+    ReadWritePage* readWritePage;
     // The "Visual Display" tab (VisualDisplayPage.h).
     VisualDisplayPage* visualDisplayPage;
 
@@ -43,9 +48,14 @@ public:
     // The tab control's change notification (MainForm_TabChange.cpp).
     void Main_Form_Tab_Changed(int16_t PreviousTab);
     void Command3_Click();
+    // The pointer leaves the register list (ReadWritePage).
+    void move_mouse_away_readwrite();
 
     // The note text of Label31.
     static QString NoteText();
+
+    // The window as the core draws on it (MainForm_View.cpp); handed to the core on construction.
+    MainFormView coreView{*this};
 
 protected:
     void Form_Load() override;
