@@ -1,10 +1,12 @@
 // The register page against the simulated chip: bit writes, the two value boxes with their
 // readings and range refusal, the list's marks, continuous reading, layout and a screenshot.
+#include "FakeBus.h"
 #include "UiFixture.h"
 
 #include <ReadWritePage.h>
 
 #include <core/Declarations.h>
+#include <core/LinkNewComPort.h>
 #include <core/MainView.h>
 #include <core/RegisterDisplay.h>
 
@@ -55,9 +57,11 @@ protected:
         finish();
         form = wizard->mainWindow();
         ASSERT_NE(form, nullptr);
+        if (!entersTab()) return;
         form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
         form->Timer3->setEnabled(false);
     }
+    virtual bool entersTab() const { return true; }
     void TearDown() override {
         UiFixture::TearDown();
         machine.setRealTime(true);
@@ -218,6 +222,21 @@ TEST_F(RegisterPage, TypingTurnsOnlyItsOwnButtonRedAndAWriteTurnsBothGreen) {
     EXPECT_EQ(p.Command5->BackColor(), ReadWritePage::FaceWritten);
 }
 
+// A write the bus library fails is reported once; the digits go back to showing readings.
+TEST_F(RegisterPage, FailedBoxWriteLeavesTheDigitsToTheReadings) {
+    select(26, 0x31, 0xAA);
+    FakeBus bus;  // its writes fail
+    LinkNewComPort::ComPort = bus.root();
+    page().Text6->setText("5");
+    boxes->clear();
+    ClickOn(page().Command4);
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->last().title, "Error");
+    EXPECT_EQ(Declarations::ShowWrittenValue, 0);
+    EXPECT_EQ(page().Command4->BackColor(), ReadWritePage::FaceChanged);
+    LinkNewComPort::ComPort.reset();
+}
+
 TEST_F(RegisterPage, ContinuousReadingFollowsTheNewlyClickedEntry) {
     ReadWritePage& p = page();
     select(26, 0x31, 0x11);
@@ -294,7 +313,12 @@ TEST_F(RegisterPage, ClickOnTheSelectedEntryKeepsItAndReadsAgain) {
     EXPECT_EQ(digits(), Binary(0x0C));
 }
 
-TEST_F(RegisterPage, LayoutTextsAndTheCoreSeesThePage) {
+// The page as the window is built, before the tab is first entered.
+class FreshPage : public RegisterPage {
+    bool entersTab() const override { return false; }
+};
+
+TEST_F(FreshPage, LayoutTextsAndTheCoreSeesThePage) {
     ReadWritePage& p = page();
     EXPECT_EQ(p.SSPanel38->Caption(), "Read/Write");
     EXPECT_FALSE(p.SSRibbon5->SwitchValue());
@@ -363,7 +387,8 @@ TEST_F(RegisterPage, LayoutTextsAndTheCoreSeesThePage) {
     EXPECT_FALSE(entry(0)->Visible());
     EXPECT_EQ(entry(19)->Caption(), "FAN2/AIN1 ");
 
-    // Everything lies within its panel, every panel within the page.
+    // Everything lies within its panel, every panel within the page as it is shown.
+    form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
     QWidget* tab = form->tabPage(MainForm::ReadWriteTab);
     for (Threed::SSPanel* panel : {p.SSPanel38, p.SSPanel3, p.SSPanel13, p.SSPanel37, p.SSPanel5, p.SSPanel4, p.SSPanel2}) {
         EXPECT_EQ(panel->parentWidget(), tab);
@@ -385,6 +410,26 @@ TEST_F(RegisterPage, LayoutTextsAndTheCoreSeesThePage) {
     EXPECT_EQ(view.current_reg_address_label(), p.current_reg_address_label);
     EXPECT_EQ(view.visual_timer(), form->visual_timer);
     EXPECT_EQ(view.window(), form);
+}
+
+// Entering the tab selects entry 11 and turns reading off; leaving stops the ticks only.
+TEST_F(RegisterPage, LeavingStopsReadingAndComingBackShowsItOff) {
+    ReadWritePage& p = page();
+    EXPECT_EQ(entry(11)->ForeColor(), MarkSelectedHover);
+    EXPECT_TRUE(entry(11)->FontBold());
+    EXPECT_EQ(p.current_reg_address_label->Caption(), "21");
+    EXPECT_EQ(p.current_reg_type_label->Caption(), "Vccp1 Measured");
+    ClickOn(p.SSRibbon5);
+    ASSERT_TRUE(form->Timer3->Enabled());
+    form->Main_Form_Tab->setCurrentTab(MainForm::MainTab);
+    EXPECT_FALSE(form->Timer3->Enabled());
+    EXPECT_TRUE(p.SSRibbon5->SwitchValue());
+    EXPECT_EQ(p.SSPanel7->Caption(), ReadWritePage::ReadingOn);
+    form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
+    EXPECT_FALSE(p.SSRibbon5->SwitchValue());
+    EXPECT_EQ(p.SSPanel7->Caption(), ReadWritePage::ReadingOff);
+    ClickOn(p.SSRibbon5);
+    EXPECT_TRUE(form->Timer3->Enabled());
 }
 
 TEST_F(RegisterPage, Screenshot) {
