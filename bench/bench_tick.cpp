@@ -7,7 +7,6 @@
 #include <core/Channels.h>
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
-#include <core/MainView.h>
 #include <core/VisualDisplay.h>
 #include <hwsim/hwsim.h>
 
@@ -23,30 +22,8 @@ namespace {
 
 using namespace Declarations;
 
-class PageView : public core::MainView {
-public:
-    PageView(MainForm& form, VisualDisplayPage& page) : form_(form), page_(page) {}
-    vb::Label* bit(int) override { return nullptr; }
-    vb::Label* bitname(int) override { return nullptr; }
-    vb::Label* current_reg_type_label() override { return nullptr; }
-    vb::Label* current_reg_address_label() override { return nullptr; }
-    vb::Label* read_writedisplaytext(int) override { return nullptr; }
-    vb::Label* visualdisplaytext(int i) override {
-        return i >= 0 && i < 15 ? page_.visualdisplaytext[static_cast<size_t>(i)] : nullptr;
-    }
-    LGAUGELib::LGauge* limits_gauge() override { return page_.limits_gauge; }
-    STRIPLib::Strip* Strip2() override { return page_.Strip2; }
-    vb::Timer* visual_timer() override { return form_.visual_timer; }
-    vb::Form* window() override { return &form_; }
-
-private:
-    MainForm& form_;
-    VisualDisplayPage& page_;
-};
-
 struct Setup {
     std::unique_ptr<MainForm> form;
-    std::unique_ptr<PageView> view;
 };
 
 Setup& TheWindow() {
@@ -67,8 +44,6 @@ Setup& TheWindow() {
         PrinterPortAddress = 0x378;
         ChipAddress = 0x5C;
         w.form = std::make_unique<MainForm>();
-        w.view = std::make_unique<PageView>(*w.form, *w.form->visualDisplayPage);
-        core::SetMainView(w.view.get());
         RegisterAddress = 0x3E;
         LinkNewComPort::ReadRegister();
         if (ValueRead != 0x41) {
@@ -116,6 +91,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TheWindow().form.reset();
-    core::SetMainView(nullptr);
     return 0;
 }

@@ -262,8 +262,6 @@ TEST_F(Tick, PageLayoutCaptionsAndTips) {
     EXPECT_EQ(p.aout_slider->Min(), 0);
     EXPECT_EQ(p.aout_slider->Max(), 255);
     EXPECT_EQ(p.visualdisplaytext[13], nullptr);
-    EXPECT_EQ(p.visualdisplaytext[0]->ForeColor(), core::VisualGrey);
-    for (int i : {1, 5, 14}) EXPECT_EQ(p.visualdisplaytext[static_cast<size_t>(i)]->ForeColor(), core::VisualPlain);
     // Headings in the graph panel, channels in the bargraph panel from the top.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(p.visualdisplaytext[static_cast<size_t>(i)]->parentWidget(), p.SSPanel1);
     const int order[] = {8, 7, 10, 12, 11, 9, 3, 4, 6, 5, 14};
@@ -283,10 +281,7 @@ TEST_F(Tick, PageLayoutCaptionsAndTips) {
     const auto* chassis = p.SSPanel11[10];
     EXPECT_LT(chassis->Left() + chassis->Width(), p.Intrusion->Left());
     EXPECT_NEAR(chassis->Top() + chassis->Height() / 2, p.Intrusion->Top() + p.Intrusion->Height() / 2, 30);
-    for (const auto* l : p.SSPanel11) {
-        EXPECT_EQ(l->ToolTipText(), "Interrupt Status");
-        EXPECT_FALSE(l->ToggleState());
-    }
+    for (const auto* l : p.SSPanel11) EXPECT_EQ(l->ToolTipText(), "Interrupt Status");
     EXPECT_EQ(p.Strip2->parentWidget(), p.SSPanel1);
     EXPECT_EQ(p.limits_gauge->parentWidget(), p.SSPanel6);
     // Nothing sticks out of its panel or the page.
@@ -297,6 +292,19 @@ TEST_F(Tick, PageLayoutCaptionsAndTips) {
     QWidget* tab = form->tabPage(MainForm::VisualDisplayTab);
     EXPECT_TRUE(tab->rect().contains(p.SSPanel1->geometry()));
     EXPECT_TRUE(tab->rect().contains(p.SSPanel6->geometry()));
+}
+
+TEST_F(Tick, EntriesAndLightsAsCreated) {
+    ensureApp();
+    vb::Form window;
+    vb::Timer timer;
+    VisualDisplayPage fresh(window, timer, &window);
+    EXPECT_EQ(fresh.visualdisplaytext[0]->ForeColor(), core::VisualGrey);
+    for (size_t i = 1; i < 15; ++i) {
+        if (i == 13) continue;
+        EXPECT_EQ(fresh.visualdisplaytext[i]->ForeColor(), core::VisualPlain) << i;
+    }
+    for (const auto* l : fresh.SSPanel11) EXPECT_FALSE(l->ToggleState());
 }
 
 TEST_F(Tick, PanelsTakeTheHoverMarkAway) {

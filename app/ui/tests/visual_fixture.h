@@ -7,35 +7,12 @@
 #include <VisualDisplayPage.h>
 
 #include <core/Declarations.h>
-#include <core/MainView.h>
 #include <core/RegisterDisplay.h>
 #include <core/VisualDisplay.h>
 
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-// The window interface over the page, for a window that does not offer the visual controls yet.
-class PageView : public core::MainView {
-public:
-    PageView(MainForm& form, VisualDisplayPage& page) : form_(form), page_(page) {}
-    vb::Label* bit(int) override { return nullptr; }
-    vb::Label* bitname(int) override { return nullptr; }
-    vb::Label* current_reg_type_label() override { return nullptr; }
-    vb::Label* current_reg_address_label() override { return nullptr; }
-    vb::Label* read_writedisplaytext(int) override { return nullptr; }
-    vb::Label* visualdisplaytext(int i) override {
-        return i >= 0 && i < 15 ? page_.visualdisplaytext[static_cast<size_t>(i)] : nullptr;
-    }
-    LGAUGELib::LGauge* limits_gauge() override { return page_.limits_gauge; }
-    STRIPLib::Strip* Strip2() override { return page_.Strip2; }
-    vb::Timer* visual_timer() override { return form_.visual_timer; }
-    vb::Form* window() override { return &form_; }
-
-private:
-    MainForm& form_;
-    VisualDisplayPage& page_;
-};
 
 class VisualFixture : public UiFixture {
 protected:
@@ -44,8 +21,6 @@ protected:
         machine.setRealTime(false);
     }
     void TearDown() override {
-        if (adapter) core::SetMainView(nullptr);
-        adapter.reset();
         UiFixture::TearDown();
         machine.setRealTime(true);
     }
@@ -59,15 +34,6 @@ protected:
         finish();
         form = wizard->mainWindow();
         if (!form) throw std::logic_error("no main window");
-        bool viewReady = false;
-        try {
-            viewReady = core::View().limits_gauge() == page().limits_gauge;
-        } catch (const std::logic_error&) {
-        }
-        if (!viewReady) {
-            adapter = std::make_unique<PageView>(*form, page());
-            core::SetMainView(adapter.get());
-        }
         boxes->answer(vb::vbNo);  // a start-bit notice, if the tab change shows one
         form->Main_Form_Tab->setCurrentTab(MainForm::VisualDisplayTab);
         form->visual_timer->setEnabled(false);
@@ -106,5 +72,4 @@ protected:
     }
 
     MainForm* form = nullptr;
-    std::unique_ptr<PageView> adapter;
 };
