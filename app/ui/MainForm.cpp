@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "AppVersion.h"
+#include "ChannelModePage.h"
 #include "Pictures.h"
 #include "ReadWritePage.h"
 #include "VisualDisplayPage.h"
@@ -83,8 +84,10 @@ MainForm::MainForm(QWidget* parent) : Form(parent) {
     vid_channel_mode = MakeTimer(this, "vid_channel_mode");
     readWritePage = new ReadWritePage(*this, *Timer3, tabPage(ReadWriteTab));
     visualDisplayPage = new VisualDisplayPage(*this, *visual_timer, tabPage(VisualDisplayTab));
+    channelModePage = new ChannelModePage(*this, *vid_channel_mode, tabPage(ChannelModeTab));
 
     connect(Main_Form_Tab, &TabDlg::SSTab::Changed, this, &MainForm::Main_Form_Tab_Changed);
+    connect(Main_Form_Tab, &TabDlg::SSTab::MouseMove, this, &MainForm::Main_Form_Tab_MouseMove);
     connect(Command3, &CommandButton::Click, this, &MainForm::Command3_Click);
     core::SetMainView(&coreView);
 }

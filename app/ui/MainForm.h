@@ -6,6 +6,7 @@
 
 #include <controls/controls.h>
 
+class ChannelModePage;
 class ReadWritePage;
 class VisualDisplayPage;
 
@@ -43,10 +44,16 @@ public:
     ReadWritePage* readWritePage;
     // The "Visual Display" tab (VisualDisplayPage.h).
     VisualDisplayPage* visualDisplayPage;
+    // The "Channel Mode/VID " tab (ChannelModePage.h).
+    ChannelModePage* channelModePage;
 
     // ---- Handlers -------------------------------------------------------------------------
     // The tab control's change notification (MainForm_TabChange.cpp).
     void Main_Form_Tab_Changed(int16_t PreviousTab);
+    void Main_Form_Tab_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    // The start-bit notice (Yes/No); its text, lines ended by carriage returns.
+    static int StartBitNotice();
+    static QString StartBitNoticeText();
     void Command3_Click();
     // The pointer leaves the register list (ReadWritePage).
     void move_mouse_away_readwrite();
