@@ -131,8 +131,8 @@ TEST_F(ChannelMode, VidLabelsFollowTheChipOnTheTimer) {
     chip().setVid(0x1D);  // VID 0-3 = 1, 0, 1, 1 (bit 0 first), VID 4 = 1
     enter(MainForm::MainTab);
     enter(MainForm::ChannelModeTab);
-    vb::PumpEvents(130);
     const vb::Label* shown[] = {cm().vid_bit_4, cm().vid_bit_3, cm().vid_bit_2, cm().vid_bit_1, cm().vid_bit_0};
+    for (int i = 0; i < 100 && shown[0]->Caption() == "0"; ++i) vb::PumpEvents(10);
     QStringList digits;
     for (const vb::Label* l : shown) digits << l->Caption();
     EXPECT_EQ(digits, (QStringList{"1", "1", "1", "0", "1"}));
