@@ -31,78 +31,84 @@ void BitEngine<A, C>::WaitSeconds(float v) {
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::StartBit() {
-    BUS_TRY(Write(Levels.BothHigh));
-    BitDelay();
-    BUS_TRY(Write(Levels.SdaLow));
-    BitDelay();
-    return Write(Levels.BothLow);
+    Line line = OpenLine();
+    BUS_TRY(Put(line, Levels.BothHigh));
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SdaLow));
+    Pause(line);
+    return Put(line, Levels.BothLow);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::StopBit() {
-    BUS_TRY(Write(Levels.BothLow));
-    BitDelay();
-    BUS_TRY(Write(Levels.SdaLow));
-    BitDelay();
-    return Write(Levels.BothHigh);
+    Line line = OpenLine();
+    BUS_TRY(Put(line, Levels.BothLow));
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SdaLow));
+    Pause(line);
+    return Put(line, Levels.BothHigh);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::Ack() {
-    BitDelay();
-    BUS_TRY(Write(Levels.SclLow));
-    BUS_TRY(Write(Levels.BothHigh));
-    BitDelay();
-    BUS_TRY(Write(Levels.SdaLow));
-    return Write(Levels.BothLow);
+    Line line = OpenLine();
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SclLow));
+    BUS_TRY(Put(line, Levels.BothHigh));
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SdaLow));
+    return Put(line, Levels.BothLow);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::NAck() {
-    BUS_TRY(Write(Levels.SclLow));
-    BUS_TRY(Write(Levels.BothHigh));
-    BitDelay();
-    BUS_TRY(Write(Levels.SclLow));
-    return Write(Levels.BothLow);
+    Line line = OpenLine();
+    BUS_TRY(Put(line, Levels.SclLow));
+    BUS_TRY(Put(line, Levels.BothHigh));
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SclLow));
+    return Put(line, Levels.BothLow);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::PreStart() {
-    BUS_TRY(Write(Levels.BothLow));
-    BitDelay();
-    BUS_TRY(Write(Levels.SclLow));
-    BitDelay();
-    return Write(Levels.BothHigh);
+    Line line = OpenLine();
+    BUS_TRY(Put(line, Levels.BothLow));
+    Pause(line);
+    BUS_TRY(Put(line, Levels.SclLow));
+    Pause(line);
+    return Put(line, Levels.BothHigh);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::WriteData(BYTE data) {
+    Line line = OpenLine();
     for (int k = 7; k >= 0; --k) {
         if (data & (1u << k)) {
             if constexpr (C == OneBitClock::FourDelays) {
-                BitDelay();
-                BUS_TRY(Write(Levels.SclLow));
-                BitDelay();
-                BUS_TRY(Write(Levels.BothHigh));
-                BitDelay();
-                BUS_TRY(Write(Levels.SclLow));
-                BitDelay();
-                BUS_TRY(Write(Levels.BothLow));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.SclLow));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.BothHigh));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.SclLow));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.BothLow));
             } else {
-                BitDelay();
-                BUS_TRY(Write(Levels.SclLow));
-                BUS_TRY(Write(Levels.BothHigh));
-                BitDelay();
-                BUS_TRY(Write(Levels.SclLow));
-                BUS_TRY(Write(Levels.BothLow));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.SclLow));
+                BUS_TRY(Put(line, Levels.BothHigh));
+                Pause(line);
+                BUS_TRY(Put(line, Levels.SclLow));
+                BUS_TRY(Put(line, Levels.BothLow));
             }
         } else {
-            BitDelay();
-            BUS_TRY(Write(Levels.BothLow));
-            BUS_TRY(Write(Levels.SdaLow));
-            BitDelay();
-            BUS_TRY(Write(Levels.BothLow));
-            BUS_TRY(Write(Levels.BothLow));
+            Pause(line);
+            BUS_TRY(Put(line, Levels.BothLow));
+            BUS_TRY(Put(line, Levels.SdaLow));
+            Pause(line);
+            BUS_TRY(Put(line, Levels.BothLow));
+            BUS_TRY(Put(line, Levels.BothLow));
         }
     }
     return S_OK;
@@ -110,17 +116,18 @@ HRESULT BitEngine<A, C>::WriteData(BYTE data) {
 
 template <PortAccess A, OneBitClock C>
 BYTE BitEngine<A, C>::ReadData() {
+    Line line = OpenLine();
     const SHORT status = PortRegister(CommonGlobals().PortAddress, 1);
     unsigned result = 0;
     BYTE s = 0;  // a failed read keeps the previous sample
-    (void)Write(Levels.BothLow);
+    (void)Put(line, Levels.BothLow);
     for (int i = 7; i >= 0; --i) {
-        BitDelay();
-        (void)Write(Levels.SclLow);
-        (void)Write(Levels.BothHigh);
-        BitDelay();
+        Pause(line);
+        (void)Put(line, Levels.SclLow);
+        (void)Put(line, Levels.BothHigh);
+        Pause(line);
         (void)Portin(status, &s);
-        (void)Write(Levels.SclLow);
+        (void)Put(line, Levels.SclLow);
         if ((s & kStatusSda) == kStatusSda) result |= 1u << i;
     }
     return static_cast<BYTE>(~result);

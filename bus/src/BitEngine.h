@@ -4,6 +4,8 @@
 
 #include "CommonGlobals.h"
 
+#include <bit>
+
 namespace bus {
 
 // Complete values for data-register bits 1 (SDA) and 0 (SCL).
@@ -56,13 +58,7 @@ public:
     }
 
     // One data-register write: the level byte ORed with the shared mask.
-    HRESULT Write(BYTE level) {
-        const CommonGlobalsState& g = CommonGlobals();
-        if constexpr (Access == PortAccess::WhileClaimed) {
-            if (!g.PortClaimed) return S_OK;
-        }
-        return KitOutByte(g.PortAddress, static_cast<BYTE>(level | g.BitsToStayHigh));
-    }
+    HRESULT Write(BYTE level) { return Put(OpenLine(), level); }
 
     void BitDelay() { Wait(BitDelayValue); }
     void FrameDelayWait() { Wait(FrameDelayValue); }
@@ -85,6 +81,34 @@ public:
     }
 
 private:
+    // What the data-register writes of a bit sequence use. Other code can run only while a delay
+    // yields, so a sequence reads it again after each delay it waits.
+    struct Line {
+        kit::OutByteFn out;  // nullptr: not bound yet
+        SHORT address;
+        BYTE mask;
+    };
+    static void Drop(int32_t, int32_t) {}
+    static Line OpenLine() {
+        const CommonGlobalsState& g = CommonGlobals();
+        if constexpr (Access == PortAccess::WhileClaimed) {
+            if (!g.PortClaimed) return {&Drop, 0, 0};
+        }
+        return {kit::g_outByte, g.PortAddress, g.BitsToStayHigh};
+    }
+    static HRESULT Put(const Line& line, BYTE level) {
+        const auto value = static_cast<BYTE>(level | line.mask);
+        if (!line.out) [[unlikely]] return KitOutByte(line.address, value);
+        line.out(line.address, value);
+        return S_OK;
+    }
+    // The bit delay inside a sequence (the test is BitDelayValue != 0 on the bits).
+    void Pause(Line& line) {
+        if ((std::bit_cast<uint32_t>(BitDelayValue) << 1) == 0) return;
+        BitDelay();
+        line = OpenLine();
+    }
+
     void Wait(float v) {
         if (v == 0) return;
         if (RelativeDelayOn) {

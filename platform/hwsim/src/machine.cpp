@@ -158,6 +158,7 @@ private:
 
 class MachineImpl;
 MachineImpl* g_machine = nullptr;
+std::uint64_t g_routeGeneration = 0;
 
 class BoardImpl : public Board {
 public:
@@ -480,7 +481,7 @@ public:
 
     void reset() override {
         ports_.clear();
-        lastPort_ = nullptr;
+        forgetRoute();
         controller_.clearDevices();
         controller_.setBase(0x5000);
         realTime_ = true;
@@ -494,7 +495,7 @@ public:
 
     void clear() override {
         ports_.clear();
-        lastPort_ = nullptr;
+        forgetRoute();
         controller_.clearDevices();
     }
 
@@ -507,12 +508,12 @@ public:
     }
     Port& addPort(std::uint16_t base) override {
         ports_.push_back(std::make_unique<PortImpl>(*this, base));
-        lastPort_ = nullptr;
+        forgetRoute();
         return *ports_.back();
     }
     void removePort(std::uint16_t base) override {
         std::erase_if(ports_, [base](const auto& p) { return p->base() == base; });
-        lastPort_ = nullptr;
+        forgetRoute();
     }
 
     void out(std::uint32_t address, std::uint8_t value) override {
@@ -560,6 +561,7 @@ public:
     }
     void stopVcd() override { vcd_.close(); }
     void flushVcd() override { vcd_.flush(); }
+    Port* portAt(std::uint32_t address, unsigned& offset) override { return route(address, offset); }
 
     // The bus time of the next port access.
     Nanos tick() {
@@ -579,11 +581,16 @@ private:
         for (auto& p : ports_) {
             if (address >= p->base() && address - p->base() < 3) {
                 lastPort_ = p.get();
+                ++g_routeGeneration;
                 offset = address - p->base();
                 return lastPort_;
             }
         }
         return nullptr;
+    }
+    void forgetRoute() {
+        lastPort_ = nullptr;
+        ++g_routeGeneration;
     }
 
     std::vector<std::unique_ptr<PortImpl>> ports_;
@@ -668,6 +675,8 @@ void PortImpl::detachBoard() {
 }  // namespace
 
 Nanos CurrentTime() { return g_machine ? g_machine->now() : 0; }
+
+const std::uint64_t& routeGeneration() { return g_routeGeneration; }
 
 Machine& machine() {
     // Never destroyed: other libraries may still reach it while the process ends.

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Backend { Simulated, Host };
+enum class Backend { Unread, Simulated, Host };
 
 Backend ReadBackend() {
     const char* v = std::getenv("PLATFORM_HARDWARE");
@@ -18,19 +18,63 @@ Backend ReadBackend() {
 }
 
 // Chosen at the first call and again whenever the ports are counted.
-Backend& CurrentBackend() {
-    static Backend backend = ReadBackend();
-    return backend;
+Backend g_backend = Backend::Unread;
+
+Backend CurrentBackend() {
+    if (g_backend == Backend::Unread) [[unlikely]] g_backend = ReadBackend();
+    return g_backend;
 }
 
 bool ValidPort(int32_t port, int32_t count) { return port >= 1 && port <= count; }
+
+// The simulated port of the last byte I/O, as the machine routes it: valid while the machine's
+// route generation is unchanged. Only set while the simulated backend is chosen.
+struct Route {
+    std::uint64_t generation = ~std::uint64_t{0};  // never a machine generation
+    hwsim::Port* port = nullptr;
+    uint32_t base = 0;
+};
+Route g_route;
+const std::uint64_t& g_routeGeneration = hwsim::routeGeneration();
+
+// The last route still holds for this address.
+inline bool Routed(uint32_t address) {
+    return g_route.generation == g_routeGeneration && address - g_route.base < 3;
+}
+
+// Routes through the machine and remembers the answer (nullptr: no port there).
+hwsim::Port* RoutePort(uint32_t address) {
+    unsigned offset = 0;
+    hwsim::Port* p = hwsim::machine().portAt(address, offset);
+    if (p) g_route = {g_routeGeneration, p, address - offset};
+    return p;
+}
+
+[[gnu::noinline]] void SlowOut(uint32_t address, uint8_t value) {
+    if (CurrentBackend() == Backend::Host) {
+        parport2k::host::Out(address, value);
+        return;
+    }
+    if (hwsim::Port* p = RoutePort(address)) {
+        p->out(address - g_route.base, value);
+        return;
+    }
+    hwsim::machine().out(address, value);
+}
+
+[[gnu::noinline]] int32_t SlowIn(uint32_t address) {
+    if (CurrentBackend() == Backend::Host) return parport2k::host::In(address);
+    if (hwsim::Port* p = RoutePort(address)) return p->in(address - g_route.base);
+    return hwsim::machine().in(address);
+}
 
 }  // namespace
 
 extern "C" {
 
 int32_t GetParallelPortCount(void) {
-    Backend b = CurrentBackend() = ReadBackend();
+    Backend b = g_backend = ReadBackend();
+    g_route = {};
     if (b == Backend::Host) return parport2k::host::Count();
     return static_cast<int32_t>(hwsim::machine().portCount());
 }
@@ -61,17 +105,17 @@ int32_t ReleaseParallelPort(int32_t port) {
 
 void OutByte(int32_t address, int32_t value) {
     const uint32_t a = static_cast<uint32_t>(address) & 0xFFFF;
-    if (CurrentBackend() == Backend::Host) {
-        parport2k::host::Out(a, static_cast<uint8_t>(value));
+    if (Routed(a)) [[likely]] {
+        g_route.port->out(a - g_route.base, static_cast<uint8_t>(value));
         return;
     }
-    hwsim::machine().out(a, static_cast<uint8_t>(value));
+    SlowOut(a, static_cast<uint8_t>(value));
 }
 
 int32_t InByte(int32_t address) {
     const uint32_t a = static_cast<uint32_t>(address) & 0xFFFF;
-    if (CurrentBackend() == Backend::Host) return parport2k::host::In(a);
-    return hwsim::machine().in(a);
+    if (Routed(a)) [[likely]] return g_route.port->in(a - g_route.base);
+    return SlowIn(a);
 }
 
 }  // extern "C"

@@ -88,6 +88,27 @@ TEST_F(Kit, ByteIoReachesThePorts) {
     EXPECT_EQ(InByte(static_cast<int16_t>(0x9000)), 0x33);
 }
 
+TEST_F(Kit, ByteIoFollowsPortsAddedAndRemovedAfterAnAccess) {
+    OutByte(0x378, 0x11);
+    EXPECT_EQ(machine().port(0).data(), 0x11);
+    machine().removePort(0x378);
+    OutByte(0x378, 0x22);  // no port there any more
+    EXPECT_EQ(InByte(0x378), 0xFF);
+    hwsim::Port& again = machine().addPort(0x378);
+    OutByte(0x378, 0x33);
+    EXPECT_EQ(again.data(), 0x33);
+    EXPECT_EQ(InByte(0x378), 0x33);
+    hwsim::Port& other = machine().addPort(0x3BC);
+    OutByte(0x3BC, 0x44);
+    OutByte(0x378, 0x55);
+    EXPECT_EQ(other.data(), 0x44);
+    EXPECT_EQ(again.data(), 0x55);
+    machine().reset();  // ports made anew
+    OutByte(0x378, 0x66);
+    EXPECT_EQ(machine().port(0).data(), 0x66);
+    EXPECT_EQ(InByte(0x378), 0x66);
+}
+
 TEST_F(Kit, NoPortsGiveACountOfZero) {
     machine().clear();
     EXPECT_EQ(GetParallelPortCount(), 0);

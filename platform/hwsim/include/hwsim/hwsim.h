@@ -370,8 +370,15 @@ public:
     virtual bool startVcd(const std::string& path) = 0;
     virtual void stopVcd() = 0;   // flushes and closes
     virtual void flushVcd() = 0;
+
+    // The port whose registers include `address`, as out() and in() find it, with the register
+    // offset; nullptr when there is none. The answer holds while routeGeneration() is unchanged.
+    virtual Port* portAt(std::uint32_t address, unsigned& offset) = 0;
 };
 
 Machine& machine();
+
+// Changes whenever an answer of Machine::portAt may change (ports added, removed or made anew).
+const std::uint64_t& routeGeneration();
 
 }  // namespace hwsim
