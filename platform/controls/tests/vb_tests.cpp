@@ -217,11 +217,17 @@ TEST(MsgBox, RealBoxRunsANestedLoopAndAnswersItsDefault) {
     int ticks = 0;
     QObject::connect(&timer, &Timer::Tick, [&] { ++ticks; });
     timer.setInterval(1);
-    // Answer the real box from inside its own event loop, after some ticks.
-    QTimer::singleShot(60, [] {
+    // Answer the real box from inside its own event loop, once the timer has ticked there (or
+    // after 5 s, so that the check below fails rather than the test hanging).
+    QElapsedTimer open;
+    open.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ticks <= 5 && open.elapsed() < 5000) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w)) box->defaultButton()->click();
     });
+    poll.start(10);
     const int answer = MsgBox(QStringLiteral("Real"), vbYesNo | vbDefaultButton2, QStringLiteral("T"));
     EXPECT_EQ(answer, vbNo);
     EXPECT_GT(ticks, 5);
