@@ -3,16 +3,14 @@
 #pragma once
 
 #include "BitEngine.h"
+#include "ObjectModel.h"
 
 #include <ZunarCom/ZunarCom.h>
 #include <com/dispatch.h>
 
 namespace bus {
 
-// The interface identifier with external linkage, as a template argument.
-inline constexpr IID kEEPROMIID = IID__EEPROM;
-
-class EEPROM final : public com::DispatchObject<EEPROM, _EEPROM, kEEPROMIID> {
+class EEPROM final : public com::DispatchObject<EEPROM, _EEPROM, IID__EEPROM> {
 public:
     EEPROM() = default;
 
@@ -46,6 +44,7 @@ private:
 
     SHORT Delay_ = 0;
     EEPROMEngine engine_;  // levels, RelativeDelayOn, the delay counter, FrameDelay
+    LiveObject live_;
 };
 
 }  // namespace bus

@@ -6,21 +6,12 @@
 #include <com/ptr.h>
 
 #include <atomic>
-#include <type_traits>
 #include <utility>
 
 namespace bus {
 
-// The interface identifiers with external linkage, as template arguments of com::DispatchObject.
-inline constexpr IID kIID_ZunarComPort = IID__ZunarComPort;
-inline constexpr IID kIID_PrinterPort = IID__PrinterPort;
-inline constexpr IID kIID_SMBus = IID__SMBus;
-inline constexpr IID kIID_DataPort = IID__DataPort;
-inline constexpr IID kIID_StatusPort = IID__StatusPort;
-inline constexpr IID kIID_ControlPort = IID__ControlPort;
-inline constexpr IID kIID_USB = IID__USB;
-
-// A dispatch row of a method without a result.
+// A dispatch row of a method without a result. com::Method(.., VT_EMPTY) would also instantiate
+// its result thunk, which does not compile when the last parameter is taken by value.
 template <auto M, VARTYPE... ArgTypes>
 constexpr com::DispMember VoidMethod(const char* name, DISPID id) {
     return {name, id, DISPATCH_METHOD, VT_EMPTY, sizeof...(ArgTypes), {ArgTypes...}, &com::thunk<M, false>};
@@ -28,10 +19,6 @@ constexpr com::DispMember VoidMethod(const char* name, DISPID id) {
 
 // Objects of the tree and class factories alive in the process; DllCanUnloadNow reads it.
 std::atomic<long>& LiveObjects();
-
-// Set once an object whose lifetime is not counted (SMBusProtocall, EEPROM) has been created: the
-// module then stays loaded.
-void PinModule();
 
 // A member of each tree class: counts the object while it lives.
 struct LiveObject {
@@ -70,7 +57,6 @@ HRESULT CreateChild(Fn create, com::Ptr<I>& into) {
     if (FAILED(hr)) return hr;
     if (!p) return E_UNEXPECTED;
     into = com::Ptr<I>::attach(p);
-    if constexpr (std::is_same_v<I, _EEPROM> || std::is_same_v<I, _SMBusProtocall>) PinModule();
     return S_OK;
 }
 

@@ -8,7 +8,7 @@
 
 namespace bus {
 
-class PrinterPort final : public com::DispatchObject<PrinterPort, _PrinterPort, kIID_PrinterPort> {
+class PrinterPort final : public com::DispatchObject<PrinterPort, _PrinterPort, IID__PrinterPort> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -37,7 +37,7 @@ public:
     HRESULT get_PortAddressIndex(BYTE* value) override;
 
 private:
-    friend class com::DispatchObject<PrinterPort, _PrinterPort, kIID_PrinterPort>;
+    friend class com::DispatchObject<PrinterPort, _PrinterPort, IID__PrinterPort>;
     PrinterPort() = default;
     ~PrinterPort();
 

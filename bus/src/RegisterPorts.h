@@ -12,7 +12,7 @@ namespace bus {
 HRESULT RegisterWrite(int offset, BYTE value);
 HRESULT RegisterRead(int offset, BYTE* value);
 
-class DataPort final : public com::DispatchObject<DataPort, _DataPort, kIID_DataPort> {
+class DataPort final : public com::DispatchObject<DataPort, _DataPort, IID__DataPort> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -26,7 +26,7 @@ public:
     HRESULT get_Value(BYTE* value) override;
 
 private:
-    friend class com::DispatchObject<DataPort, _DataPort, kIID_DataPort>;
+    friend class com::DispatchObject<DataPort, _DataPort, IID__DataPort>;
     DataPort() = default;
     ~DataPort() = default;
 
@@ -34,7 +34,7 @@ private:
     com::Ptr<_EEPROM> eeprom_;
 };
 
-class StatusPort final : public com::DispatchObject<StatusPort, _StatusPort, kIID_StatusPort> {
+class StatusPort final : public com::DispatchObject<StatusPort, _StatusPort, IID__StatusPort> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -45,14 +45,14 @@ public:
     HRESULT get_Value(BYTE* value) override;
 
 private:
-    friend class com::DispatchObject<StatusPort, _StatusPort, kIID_StatusPort>;
+    friend class com::DispatchObject<StatusPort, _StatusPort, IID__StatusPort>;
     StatusPort() = default;
     ~StatusPort() = default;
 
     LiveObject live_;
 };
 
-class ControlPort final : public com::DispatchObject<ControlPort, _ControlPort, kIID_ControlPort> {
+class ControlPort final : public com::DispatchObject<ControlPort, _ControlPort, IID__ControlPort> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -63,7 +63,7 @@ public:
     HRESULT get_Value(BYTE* value) override;
 
 private:
-    friend class com::DispatchObject<ControlPort, _ControlPort, kIID_ControlPort>;
+    friend class com::DispatchObject<ControlPort, _ControlPort, IID__ControlPort>;
     ControlPort() = default;
     ~ControlPort() = default;
 

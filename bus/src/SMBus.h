@@ -22,7 +22,7 @@ struct SmbusOperations {
 };
 void SmbSetOperations(const SmbusOperations& operations);
 
-class SMBus final : public com::DispatchObject<SMBus, _SMBus, kIID_SMBus> {
+class SMBus final : public com::DispatchObject<SMBus, _SMBus, IID__SMBus> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -43,7 +43,7 @@ public:
     static void WaitSeconds(float s);
 
 private:
-    friend class com::DispatchObject<SMBus, _SMBus, kIID_SMBus>;
+    friend class com::DispatchObject<SMBus, _SMBus, IID__SMBus>;
     SMBus() = default;
     ~SMBus() = default;
 

@@ -3,16 +3,14 @@
 #pragma once
 
 #include "BitEngine.h"
+#include "ObjectModel.h"
 
 #include <ZunarCom/ZunarCom.h>
 #include <com/dispatch.h>
 
 namespace bus {
 
-// The interface identifier with external linkage, as a template argument.
-inline constexpr IID kSMBusProtocallIID = IID__SMBusProtocall;
-
-class SMBusProtocall final : public com::DispatchObject<SMBusProtocall, _SMBusProtocall, kSMBusProtocallIID> {
+class SMBusProtocall final : public com::DispatchObject<SMBusProtocall, _SMBusProtocall, IID__SMBusProtocall> {
 public:
     SMBusProtocall();
 
@@ -71,6 +69,7 @@ private:
     BYTE AddressPointer_ = 0;
     VARIANT_BOOL RepeatedStart_ = VARIANT_FALSE;
     SMBusEngine engine_;  // levels, Delay, FrameDelay, RelativeDelayOn, the delay counter
+    LiveObject live_;
 };
 
 }  // namespace bus

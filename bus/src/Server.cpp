@@ -16,7 +16,6 @@ std::atomic<long>& LiveObjects() {
 
 namespace {
 
-std::atomic<bool> g_pinned{false};
 std::atomic<long> g_locks{0};
 
 template <class I, HRESULT (*Create)(I**)>
@@ -92,8 +91,6 @@ std::string OwnPath() { return com::ModulePath(reinterpret_cast<const void*>(&Li
 
 }  // namespace
 
-void PinModule() { g_pinned = true; }
-
 }  // namespace bus
 
 extern "C" {
@@ -145,7 +142,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
     using namespace bus;
-    return (LiveObjects() == 0 && g_locks == 0 && !g_pinned) ? S_OK : S_FALSE;
+    return (LiveObjects() == 0 && g_locks == 0) ? S_OK : S_FALSE;
 }
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 
 namespace bus {
 
-class USB final : public com::DispatchObject<USB, _USB, kIID_USB> {
+class USB final : public com::DispatchObject<USB, _USB, IID__USB> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -18,7 +18,7 @@ public:
     HRESULT CloseUSBPort() override;
 
 private:
-    friend class com::DispatchObject<USB, _USB, kIID_USB>;
+    friend class com::DispatchObject<USB, _USB, IID__USB>;
     USB() = default;
     ~USB() = default;
 

@@ -7,7 +7,7 @@
 
 namespace bus {
 
-class ZunarComPort final : public com::DispatchObject<ZunarComPort, _ZunarComPort, kIID_ZunarComPort> {
+class ZunarComPort final : public com::DispatchObject<ZunarComPort, _ZunarComPort, IID__ZunarComPort> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
@@ -25,7 +25,7 @@ public:
     HRESULT get_PortType(SHORT* value) override;
 
 private:
-    friend class com::DispatchObject<ZunarComPort, _ZunarComPort, kIID_ZunarComPort>;
+    friend class com::DispatchObject<ZunarComPort, _ZunarComPort, IID__ZunarComPort>;
     ZunarComPort() = default;
     ~ZunarComPort();
 

@@ -8,7 +8,7 @@
 
 namespace sysinfo {
 
-class CPU final : public com::DispatchObject<CPU, _CPU, kIID_CPU> {
+class CPU final : public com::DispatchObject<CPU, _CPU, IID__CPU> {
 public:
     CPU();
 
@@ -19,7 +19,7 @@ public:
     static const size_t kDispCount;
 
 private:
-    friend class com::DispatchObject<CPU, _CPU, kIID_CPU>;
+    friend class com::DispatchObject<CPU, _CPU, IID__CPU>;
     ~CPU() = default;
 
     void StartCPUStats();

@@ -11,7 +11,7 @@
 
 namespace sysinfo {
 
-class OS final : public com::DispatchObject<OS, _OS, kIID_OS> {
+class OS final : public com::DispatchObject<OS, _OS, IID__OS> {
 public:
     OS();
 
@@ -26,7 +26,7 @@ public:
     static const size_t kDispCount;
 
 private:
-    friend class com::DispatchObject<OS, _OS, kIID_OS>;
+    friend class com::DispatchObject<OS, _OS, IID__OS>;
     ~OS() = default;
 
     void ReadOSVersion();

@@ -7,10 +7,6 @@
 
 namespace sysinfo {
 
-// Interface identifiers with external linkage, for use as template arguments.
-inline constexpr IID kIID_OS = IID__OS;
-inline constexpr IID kIID_CPU = IID__CPU;
-
 // Objects of the server still alive (DllCanUnloadNow reads it).
 std::atomic<long>& LiveObjects();
 
