@@ -30,23 +30,23 @@ void BitEngine<A, C>::WaitSeconds(float v) {
 }
 
 template <PortAccess A, OneBitClock C>
-HRESULT BitEngine<A, C>::StartBit() {
+HRESULT BitEngine<A, C>::ThreeWrites(BYTE first, BYTE second, BYTE third) {
     Line line = OpenLine();
-    BUS_TRY(Put(line, Levels.BothHigh));
+    BUS_TRY(Put(line, first));
     Pause(line);
-    BUS_TRY(Put(line, Levels.SdaLow));
+    BUS_TRY(Put(line, second));
     Pause(line);
-    return Put(line, Levels.BothLow);
+    return Put(line, third);
+}
+
+template <PortAccess A, OneBitClock C>
+HRESULT BitEngine<A, C>::StartBit() {
+    return ThreeWrites(Levels.BothHigh, Levels.SdaLow, Levels.BothLow);
 }
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::StopBit() {
-    Line line = OpenLine();
-    BUS_TRY(Put(line, Levels.BothLow));
-    Pause(line);
-    BUS_TRY(Put(line, Levels.SdaLow));
-    Pause(line);
-    return Put(line, Levels.BothHigh);
+    return ThreeWrites(Levels.BothLow, Levels.SdaLow, Levels.BothHigh);
 }
 
 template <PortAccess A, OneBitClock C>
@@ -72,12 +72,7 @@ HRESULT BitEngine<A, C>::NAck() {
 
 template <PortAccess A, OneBitClock C>
 HRESULT BitEngine<A, C>::PreStart() {
-    Line line = OpenLine();
-    BUS_TRY(Put(line, Levels.BothLow));
-    Pause(line);
-    BUS_TRY(Put(line, Levels.SclLow));
-    Pause(line);
-    return Put(line, Levels.BothHigh);
+    return ThreeWrites(Levels.BothLow, Levels.SclLow, Levels.BothHigh);
 }
 
 template <PortAccess A, OneBitClock C>

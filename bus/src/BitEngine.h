@@ -102,6 +102,8 @@ private:
         line.out(line.address, value);
         return S_OK;
     }
+    // first, bit delay, second, bit delay, third.
+    HRESULT ThreeWrites(BYTE first, BYTE second, BYTE third);
     // The bit delay inside a sequence (the test is BitDelayValue != 0 on the bits).
     void Pause(Line& line) {
         if ((std::bit_cast<uint32_t>(BitDelayValue) << 1) == 0) return;
