@@ -173,12 +173,21 @@ TEST_F(Program, Screenshots) {
     screenshot(wizard.get(), "wizard_2_medium");
     next();
     screenshot(wizard.get(), "wizard_4_results");
-    // The searching page as it looks halfway through a search.
+    // The searching page as it looks halfway through a search, all four buttons off.
     wizard->HideAllPanels();
     wizard->ShowPage(3);
     wizard->SearchProgress->setMax(66);
     wizard->SearchProgress->setValue(30);
+    const std::vector<vb::CommandButton*> buttons{wizard->BackCMD, wizard->NextCMD, wizard->FinishCMD,
+                                                  wizard->CancelCMD};
+    std::vector<bool> enabled;
+    for (vb::CommandButton* b : buttons) {
+        enabled.push_back(b->isEnabled());
+        b->setEnabled(false);
+    }
     screenshot(wizard.get(), "wizard_3_searching");
+    for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->setEnabled(enabled[i]);
+    wizard->SearchProgress->setValue(0);
     wizard->HideAllPanels();
     wizard->ShowPage(4);
     finish();
