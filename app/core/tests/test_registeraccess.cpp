@@ -31,6 +31,26 @@ TEST_F(RegisterAccess, RootCreatedOnFirstUse) {
     chipbus::resetMachine();                          // the new root needs the board set up again
 }
 
+TEST_F(RegisterAccess, EitherRoutineCreatesTheRootThenReachesTheChip) {
+    for (bool write : {false, true}) {
+        SCOPED_TRACE(write ? "WriteRegister" : "ReadRegister");
+        chipbus::resetMachine();
+        chipbus::selectMotherboard();
+        chipbus::motherboardChip().poke(0x2B, 0x77);
+        LinkNewComPort::ComPort.reset();
+        RegisterAddress = 0x2B;
+        ValueToWrite = 0x3C;
+        if (write)
+            WriteRegister();
+        else
+            ReadRegister();
+        EXPECT_TRUE(LinkNewComPort::ComPort);
+        EXPECT_EQ(ValueRead, write ? 0 : 0x77);
+        EXPECT_EQ(chipbus::motherboardChip().peek(0x2B), write ? 0x3C : 0x77);
+    }
+    chipbus::resetMachine();
+}
+
 TEST_F(RegisterAccess, ReadsTheChipOfTheMedium) {
     struct Case {
         int16_t medium;
