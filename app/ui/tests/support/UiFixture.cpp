@@ -7,6 +7,7 @@
 #include <winapi/winapi.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QPixmap>
@@ -110,5 +111,6 @@ void UiFixture::tick(bool pp, bool smbus) {
 }
 
 void UiFixture::screenshot(QWidget* w, const QString& name) {
-    w->grab().save(QDir(QStringLiteral("..")).absoluteFilePath(name + ".png"));
+    // Into the build folder, wherever the test was started from.
+    w->grab().save(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(name + ".png"));
 }
