@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 
 #include <dlfcn.h>
 
@@ -409,6 +410,21 @@ TEST_F(Journey, Windows2000ClaimsThePortForEveryTransfer) {
     EXPECT_EQ(stats.claims % 10, 0);
     EXPECT_EQ(port.holder(), hwsim::Port::Holder::None);
     aboutAndClose();
+}
+
+// The program itself, as ./run starts it: it opens the wizard and waits for the user.
+TEST(Program, StartsAndWaitsInTheWizard) {
+    ensureApp();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QString::fromLocal8Bit(winapi_ProgramFolder()) + "/QVM3650", {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(10000);
 }
 
 // ---- Failures ----------------------------------------------------------------------------------
