@@ -292,4 +292,25 @@ TEST_F(TabChange, SelectedEntryLeftForTheGraphPanelTurnsDarkGreen) {
     EXPECT_EQ(form->MousePointer(), vb::vbDefault);
 }
 
+TEST_F(TabChange, ClickingAnInterruptLightChangesNothing) {
+    startOnMain(false);
+    chip().poke(0x40, 0x03);
+    enter(MainForm::VisualDisplayTab);
+    form->visual_timer->setEnabled(false);
+    VisualDisplayPage& p = page();
+    p.SSPanel11[3]->setToggleState(true);
+    std::vector<vb::OLE_COLOR> colours;
+    for (vb::Label* l : p.visualdisplaytext)
+        if (l) colours.push_back(l->ForeColor());
+    clearWrites();
+    for (int light : {3, 4}) click(p.SSPanel11[static_cast<size_t>(light)]);
+    EXPECT_TRUE(p.SSPanel11[3]->ToggleState());
+    EXPECT_FALSE(p.SSPanel11[4]->ToggleState());
+    EXPECT_TRUE(hwsim::machine().smbus().transfers().empty());
+    std::vector<vb::OLE_COLOR> after;
+    for (vb::Label* l : p.visualdisplaytext)
+        if (l) after.push_back(l->ForeColor());
+    EXPECT_EQ(after, colours);
+}
+
 }  // namespace
