@@ -229,7 +229,7 @@ void VisualDisplayPage::visual_timer_Timer() {
         break;
     case 11: core::Show5V(0); break;
     case 12: core::Show12V(0); break;
-    case 14: read_externaltemp2_bargraph_stats(); break;
+    case 14: read_externaltemp2_bargraph_stats(0); break;
     default: break;
     }
 
@@ -239,7 +239,9 @@ void VisualDisplayPage::visual_timer_Timer() {
     ShowInterruptStatus2();
 }
 
-void VisualDisplayPage::read_externaltemp2_bargraph_stats() { core::read_externaltemp2_bargraph_stats(0); }
+void VisualDisplayPage::read_externaltemp2_bargraph_stats(int16_t mode) {
+    core::read_externaltemp2_bargraph_stats(mode);
+}
 
 // ---- Interrupt lights -------------------------------------------------------------------------------
 

@@ -39,8 +39,8 @@ public:
     void ShowInterruptStatus1();
     // From ValueRead just read from INT Status 2 (0x42); then reads 0x4D for the chassis light.
     void ShowInterruptStatus2();
-    // External 2's reading on the gauge.
-    void read_externaltemp2_bargraph_stats();
+    // External 2's channel routine: mode 0 shows its reading on the gauge (the tick's call).
+    void read_externaltemp2_bargraph_stats(int16_t mode = 0);
 
     // ---- Limit gauge ----------------------------------------------------------------------
     void limits_gauge_ElementMoving();

@@ -204,7 +204,7 @@ TEST_F(Gauge, ClampBeyondTheScaleWritesTheNearestCode) {
     start();
     chooseWith(8, 0x2E, 0x10, 0x2D, 0x20);
     setMarker(2, 0.1);
-    dragMarker(3, 0.15);  // high := 0.1 + 0.2869, fine; then the low marker below zero
+    dragMarker(3, 0.15);  // 0.15 < 0.1 + 0.2152: high := 0.1 + 0.2869
     dragMarker(2, 0.2);   // 0.2 > 0.3869 - 0.2152: low := 0.3869 - 0.2869 = 0.1
     EXPECT_NEAR(marker(2), 0.1, 1e-9);
     setMarker(3, 0.2);
