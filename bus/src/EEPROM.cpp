@@ -243,17 +243,17 @@ HRESULT EEPROM::get_RelativeDelayOn(VARIANT_BOOL* value) {
 
 using I = _EEPROM;
 const com::DispMember EEPROM::kDispTable[] = {
-    VoidMethod<&I::SetAddress, VT_UI1, VT_UI1>("SetAddress", 1),
+    com::Method<&I::SetAddress, VT_UI1, VT_UI1>("SetAddress", 1, VT_EMPTY),
     com::Method<&I::BlockRead, VT_UI1, VT_UI1>("BlockRead", 2, VT_VARIANT),
-    VoidMethod<&I::BlockWrite, VT_UI1, VT_UI1, VT_BYREF | VT_UI1, VT_BYREF | VT_VARIANT>("BlockWrite", 3),
+    com::Method<&I::BlockWrite, VT_UI1, VT_UI1, VT_BYREF | VT_UI1, VT_BYREF | VT_VARIANT>("BlockWrite", 3, VT_EMPTY),
     com::Method<&I::ReadByte, VT_UI1, VT_UI1>("ReadByte", 4, VT_UI1),
-    VoidMethod<&I::WriteByte, VT_UI1, VT_UI1, VT_UI1>("WriteByte", 5),
+    com::Method<&I::WriteByte, VT_UI1, VT_UI1, VT_UI1>("WriteByte", 5, VT_EMPTY),
     com::Method<&I::PageErase, VT_UI1, VT_UI1, VT_UI1>("PageErase", 6, VT_BOOL),
     com::Put<&I::put_DeviceAddress>("DeviceAddress", 7, VT_UI1),
     com::Get<&I::get_DeviceAddress>("DeviceAddress", 7, VT_UI1),
-    VoidMethod<&I::SetEEPROMAddress, VT_UI1, VT_UI1>("SetEEPROMAddress", 8),
+    com::Method<&I::SetEEPROMAddress, VT_UI1, VT_UI1>("SetEEPROMAddress", 8, VT_EMPTY),
     com::Method<&I::Portin, VT_I2>("Portin", 9, VT_I2),
-    VoidMethod<&I::Portout, VT_I2, VT_I2>("Portout", 10),
+    com::Method<&I::Portout, VT_I2, VT_I2>("Portout", 10, VT_EMPTY),
     com::Put<&I::put_DataInverted>("DataInverted", 11, VT_BOOL),
     com::Get<&I::get_DataInverted>("DataInverted", 11, VT_BOOL),
     com::Put<&I::put_FrameDelay>("FrameDelay", 12, VT_R4),

@@ -10,13 +10,6 @@
 
 namespace bus {
 
-// A dispatch row of a method without a result. com::Method(.., VT_EMPTY) would also instantiate
-// its result thunk, which does not compile when the last parameter is taken by value.
-template <auto M, VARTYPE... ArgTypes>
-constexpr com::DispMember VoidMethod(const char* name, DISPID id) {
-    return {name, id, DISPATCH_METHOD, VT_EMPTY, sizeof...(ArgTypes), {ArgTypes...}, &com::thunk<M, false>};
-}
-
 // Objects of the tree and class factories alive in the process; DllCanUnloadNow reads it.
 std::atomic<long>& LiveObjects();
 

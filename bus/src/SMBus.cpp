@@ -81,7 +81,7 @@ void SmbSetOperations(const SmbusOperations& operations) {
 }
 
 const com::DispMember SMBus::kDispTable[] = {
-    VoidMethod<&_SMBus::PortWrite, VT_UI1, VT_UI1, VT_UI1>("PortWrite", 1),
+    com::Method<&_SMBus::PortWrite, VT_UI1, VT_UI1, VT_UI1>("PortWrite", 1, VT_EMPTY),
     com::Method<&_SMBus::PortRead, VT_UI1, VT_UI1>("PortRead", 2, VT_UI1),
     com::Put<&_SMBus::put_SMBusBaseAddress>("SMBusBaseAddress", 3, VT_I4),
     com::Get<&_SMBus::get_SMBusBaseAddress>("SMBusBaseAddress", 3, VT_I4),

@@ -5,8 +5,8 @@
 namespace bus {
 
 const com::DispMember USB::kDispTable[] = {
-    VoidMethod<&_USB::OpenUSBPort>("OpenUSBPort", 1),
-    VoidMethod<&_USB::CloseUSBPort>("CloseUSBPort", 2),
+    com::Method<&_USB::OpenUSBPort>("OpenUSBPort", 1, VT_EMPTY),
+    com::Method<&_USB::CloseUSBPort>("CloseUSBPort", 2, VT_EMPTY),
 };
 const size_t USB::kDispCount = std::size(kDispTable);
 

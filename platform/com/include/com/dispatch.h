@@ -81,6 +81,12 @@ template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
     static constexpr size_t arity = sizeof...(A);
 };
 
+template <class T>
+constexpr bool LastIsPointer() {
+    if constexpr (T::arity == 0) return false;
+    else return std::is_pointer_v<std::tuple_element_t<T::arity - 1, typename T::Args>>;
+}
+
 template <auto M, bool Retval, size_t... I>
 HRESULT call(void* self, VARIANT* args, VARIANT* result, std::index_sequence<I...>) {
     using T = MemberTraits<decltype(M)>;
@@ -103,8 +109,8 @@ HRESULT call(void* self, VARIANT* args, VARIANT* result, std::index_sequence<I..
 template <auto M, bool Retval>
 HRESULT thunk(void* self, VARIANT* args, VARIANT* result) {
     using T = detail::MemberTraits<decltype(M)>;
-    if constexpr (Retval && T::arity == 0) {
-        // A member without parameters has no out-pointer; Method() never picks this thunk for it.
+    if constexpr (Retval && !detail::LastIsPointer<T>()) {
+        // No out-pointer to return through; Method() never picks this thunk for such a member.
         (void)self, (void)args, (void)result;
         return E_UNEXPECTED;
     } else {
