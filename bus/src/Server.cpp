@@ -26,44 +26,6 @@ HRESULT CreateAs(REFIID riid, void** ppv) {
     return object->QueryInterface(riid, ppv);
 }
 
-// A class factory that counts itself among the live objects.
-class Factory final : public IClassFactory {
-public:
-    explicit Factory(com::CreateFn create) : create_(create) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        return create_(riid, ppv);
-    }
-    HRESULT LockServer(BOOL lock) override {
-        lock ? ++g_locks : --g_locks;
-        return S_OK;
-    }
-
-private:
-    ~Factory() = default;
-    LiveObject live_;
-    com::CreateFn create_;
-    std::atomic<ULONG> refs_{1};
-};
-
 struct ClassEntry {
     const CLSID* clsid;
     const IID* iid;
@@ -132,7 +94,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid
     *ppv = nullptr;
     for (const auto& c : kClasses) {
         if (*c.clsid != rclsid) continue;
-        auto* factory = new Factory(c.create);
+        auto* factory = new com::ClassFactory(c.create, &g_locks, &LiveObjects());
         HRESULT hr = factory->QueryInterface(riid, ppv);
         factory->Release();
         return hr;

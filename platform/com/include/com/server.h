@@ -12,10 +12,14 @@ namespace com {
 // Creates a new object and returns the asked interface (the creator's reference handed over).
 using CreateFn = HRESULT (*)(REFIID riid, void** ppv);
 
-// A class factory for one class. Counts locks in `locks` (the server's DllCanUnloadNow reads it).
+// A class factory for one class. Counts locks in `locks` and, when `live` is given, itself among
+// the server's live objects (the server's DllCanUnloadNow reads both).
 class ClassFactory final : public IClassFactory {
 public:
-    ClassFactory(CreateFn create, std::atomic<long>* locks) : create_(create), locks_(locks) {}
+    ClassFactory(CreateFn create, std::atomic<long>* locks, std::atomic<long>* live = nullptr)
+        : create_(create), locks_(locks), live_(live) {
+        if (live_) ++*live_;
+    }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
@@ -29,7 +33,10 @@ public:
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG n = --refs_;
-        if (n == 0) delete this;
+        if (n == 0) {
+            if (live_) --*live_;
+            delete this;
+        }
         return n;
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
@@ -46,6 +53,7 @@ public:
 private:
     CreateFn create_;
     std::atomic<long>* locks_;
+    std::atomic<long>* live_;
     std::atomic<ULONG> refs_{1};
 };
 
