@@ -16,6 +16,12 @@ namespace {
 constexpr int kTicks = 200'000;
 constexpr int kWarmUp = 20'000;
 constexpr long kMaxGrowth = 1L << 20;  // bytes
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in quarantine (up to 256 MiB): the resident size says nothing.
+constexpr bool kBoundMemory = false;
+#else
+constexpr bool kBoundMemory = true;
+#endif
 
 long ResidentBytes() {
     long pages = 0, resident = 0;
@@ -94,7 +100,9 @@ TEST_F(Soak, VisualDisplayPolling) {
     EXPECT_NEAR(page.limits_gauge->GaugeReading(), 12.1, 0.3);
     EXPECT_EQ(boxes->count(), boxesBefore);
     EXPECT_FALSE(vb::ProgramEnded());
-    EXPECT_LE(rss.second - rss.first, kMaxGrowth);
+    if (kBoundMemory) {
+        EXPECT_LE(rss.second - rss.first, kMaxGrowth);
+    }
 }
 
 TEST_F(Soak, RegisterPageContinuousReading) {
@@ -120,7 +128,9 @@ TEST_F(Soak, RegisterPageContinuousReading) {
     EXPECT_EQ(Declarations::ValueRead, shown);
     EXPECT_EQ(boxes->count(), boxesBefore);
     EXPECT_FALSE(vb::ProgramEnded());
-    EXPECT_LE(rss.second - rss.first, kMaxGrowth);
+    if (kBoundMemory) {
+        EXPECT_LE(rss.second - rss.first, kMaxGrowth);
+    }
 }
 
 }  // namespace
