@@ -15,6 +15,8 @@
 #include <QImage>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,12 +52,18 @@ TEST_F(Pictures, EveryWindowForTheReadme) {
     save(wizard.get(), "wizard_2_medium");
     next();
     save(wizard.get(), "wizard_4_results");
-    // The searching page as it looks halfway through a search.
+    // The searching page as it looks halfway through a search, every button disabled.
     wizard->HideAllPanels();
     wizard->ShowPage(3);
     wizard->SearchProgress->setMax(66);
     wizard->SearchProgress->setValue(30);
+    std::vector<std::pair<QWidget*, bool>> buttons;
+    for (QWidget* b : {wizard->BackCMD, wizard->NextCMD, wizard->FinishCMD, wizard->CancelCMD}) {
+        buttons.emplace_back(b, b->isEnabled());
+        b->setEnabled(false);
+    }
     save(wizard.get(), "wizard_3_searching");
+    for (auto [b, enabled] : buttons) b->setEnabled(enabled);
     wizard->HideAllPanels();
     wizard->ShowPage(4);
     wizard->SearchResultsLIST->setListIndex(0);
