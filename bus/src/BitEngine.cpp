@@ -112,7 +112,6 @@ HRESULT BitEngine<A, C>::WriteData(BYTE data) {
 template <PortAccess A, OneBitClock C>
 BYTE BitEngine<A, C>::ReadData() {
     Line line = OpenLine();
-    const SHORT status = PortRegister(CommonGlobals().PortAddress, 1);
     unsigned result = 0;
     BYTE s = 0;  // a failed read keeps the previous sample
     (void)Put(line, Levels.BothLow);
@@ -121,7 +120,7 @@ BYTE BitEngine<A, C>::ReadData() {
         (void)Put(line, Levels.SclLow);
         (void)Put(line, Levels.BothHigh);
         Pause(line);
-        (void)Portin(status, &s);
+        (void)Portin(PortRegister(CommonGlobals().PortAddress, 1), &s);  // the port selected now
         (void)Put(line, Levels.SclLow);
         if ((s & kStatusSda) == kStatusSda) result |= 1u << i;
     }

@@ -195,6 +195,18 @@ TEST_F(MasterTest, ReadDataAloneSamplesEightBits) {
     EXPECT_EQ(value, 0xFF);
 }
 
+TEST_F(MasterTest, ReadDataSamplesThePortSelectedDuringADelay) {
+    hwsim::Port& second = hwsim::machine().port(1);
+    second.clearTrace();
+    winapi_SetDoEventsPump(+[] { CommonGlobals().PortAddress = 0x278; });
+    master->put_RelativeDelayOn(VARIANT_TRUE);
+    master->put_Delay(1);
+    BYTE value = 0;
+    ASSERT_EQ(master->ReadData(&value), S_OK);
+    EXPECT_EQ(StatusReads(Port1()), 0u);
+    EXPECT_EQ(StatusReads(second), 8u);
+}
+
 TEST_F(MasterTest, PortinAndPortoutOutsideATransactionDoNothing) {
     BYTE value = 0xEE;
     ASSERT_EQ(master->Portin(0x379, &value), S_OK);
