@@ -210,6 +210,9 @@ struct Qvm3650::State {
         case kStatus2: return intClear() ? 0 : static_cast<std::uint8_t>(status2 | (intrusion ? kChassisBit : 0));
         case kMirror1: return mirror1;
         case kMirror2: return static_cast<std::uint8_t>(mirror2 | (intrusion ? kChassisBit : 0));
+        // The VID pins are inputs: their bits follow the inputs at once, started or not.
+        case kVidFan: return static_cast<std::uint8_t>((regs[kVidFan] & 0xF0) | (inputs.vid & 0x0F));
+        case kVid4: return static_cast<std::uint8_t>((regs[kVid4] & 0xFE) | ((inputs.vid >> 4) & 1));
         default: return Qvm3650::exists(reg) ? regs[reg] : 0x00;
         }
     }
@@ -327,9 +330,10 @@ void Qvm3650::step(int n) {
     State& s = *s_;
     Nanos now = CurrentTime();
     s.applyVid();
-    for (int i = 0; i < n; ++i) {
+    // The measuring time (and with it the intrusion delay) runs only while started.
+    for (int i = 0; i < n && s.started(); ++i) {
         s.measuring += kCyclePeriod;
-        if (s.started()) s.cycle(now);
+        s.cycle(now);
     }
     s.lastCycle = now;
 }

@@ -125,6 +125,7 @@ TEST_P(Wire, StatusLatchClearOnReadMirrorsKept) {
 }
 
 TEST_P(Wire, IntrusionLatchAndClear) {
+    chip().step(100);  // stopped: no measuring time passes
     master.PortWrite(0x5C, 0x40, 0x01);
     chip().step(static_cast<int>(hwsim::Qvm3650::kDefaultIntrusionDelay / hwsim::Qvm3650::kCyclePeriod) - 2);
     EXPECT_EQ(master.PortRead(0x5C, 0x4D) & 0x10, 0x00);
@@ -194,6 +195,9 @@ TEST_P(Wire, ReadOnlyRegistersIgnoreWrites) {
     EXPECT_EQ(master.PortRead(0x5C, 0x49), 0x01);
     master.PortWrite(0x5C, 0x49, 0xFE);
     EXPECT_EQ(master.PortRead(0x5C, 0x49), 0xFF);
+    chip().inputs().vid = 0x0A;  // the pins change: seen at the next read
+    EXPECT_EQ(master.PortRead(0x5C, 0x47), 0x0A);
+    EXPECT_EQ(master.PortRead(0x5C, 0x49), 0xFE);
 }
 
 TEST_P(Wire, ConfigurationOne) {

@@ -146,9 +146,8 @@ public:
 
     // Configuration 1 bit 0.
     bool started() const;
-    // Runs n measurement cycles now (only while started; the measurement clock advances by n
-    // cycle periods either way). Measurement also catches up with machine time on every bus
-    // access and in update().
+    // Runs n measurement cycles now, each one cycle period of measuring time (nothing while
+    // stopped). Measurement also catches up with machine time on every bus access and in update().
     void step(int n = 1);
     void update();
     std::uint64_t cycles() const;  // cycles run since power-on
