@@ -290,10 +290,7 @@ void Qvm3650::poke(std::uint8_t reg, std::uint8_t value) {
     State& s = *s_;
     switch (reg) {
     case kStatus1: s.status1 = value; return;
-    case kStatus2:
-        s.status2 = value & ~kChassisBit;
-        s.intrusion = (value & kChassisBit) != 0;
-        return;
+    case kStatus2: s.status2 = value; return;  // the latch itself is poked through the mirror
     case kMirror1: s.mirror1 = value; return;
     case kMirror2:
         s.mirror2 = value & ~kChassisBit;
