@@ -184,9 +184,7 @@ HRESULT EEPROM::put_DeviceAddress(BYTE value) {
     return S_OK;
 }
 HRESULT EEPROM::get_DeviceAddress(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DeviceAddress;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DeviceAddress);
 }
 
 HRESULT EEPROM::Portin(SHORT CurrentPortAddress, SHORT* result) {
@@ -205,9 +203,7 @@ HRESULT EEPROM::put_DataInverted(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT EEPROM::get_DataInverted(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DataInverted ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DataInverted ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT EEPROM::put_FrameDelay(float value) {
@@ -215,9 +211,7 @@ HRESULT EEPROM::put_FrameDelay(float value) {
     return S_OK;
 }
 HRESULT EEPROM::get_FrameDelay(float* value) {
-    if (!value) return E_POINTER;
-    *value = engine_.FrameDelayValue;
-    return S_OK;
+    return ReturnValue(value, engine_.FrameDelayValue);
 }
 
 HRESULT EEPROM::put_Delay(SHORT value) {
@@ -226,9 +220,7 @@ HRESULT EEPROM::put_Delay(SHORT value) {
     return S_OK;
 }
 HRESULT EEPROM::get_Delay(SHORT* value) {
-    if (!value) return E_POINTER;
-    *value = Delay_;
-    return S_OK;
+    return ReturnValue(value, Delay_);
 }
 
 HRESULT EEPROM::put_RelativeDelayOn(VARIANT_BOOL value) {
@@ -236,9 +228,7 @@ HRESULT EEPROM::put_RelativeDelayOn(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT EEPROM::get_RelativeDelayOn(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = engine_.RelativeDelayOn;
-    return S_OK;
+    return ReturnValue(value, engine_.RelativeDelayOn);
 }
 
 using I = _EEPROM;

@@ -10,6 +10,14 @@
 
 namespace bus {
 
+// A property read: the value through its out-pointer.
+template <class T, class V>
+HRESULT ReturnValue(T* out, const V& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // Objects of the tree and class factories alive in the process; DllCanUnloadNow reads it.
 std::atomic<long>& LiveObjects();
 

@@ -80,9 +80,7 @@ HRESULT PrinterPort::put_DeviceAddress(BYTE value) {
     return S_OK;
 }
 HRESULT PrinterPort::get_DeviceAddress(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DeviceAddress;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DeviceAddress);
 }
 
 HRESULT PrinterPort::put_DataInverted(VARIANT_BOOL value) {
@@ -90,9 +88,7 @@ HRESULT PrinterPort::put_DataInverted(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT PrinterPort::get_DataInverted(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DataInverted != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DataInverted != 0 ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT PrinterPort::put_PortAddress(SHORT value) {
@@ -111,9 +107,7 @@ HRESULT PrinterPort::put_PortAddress(SHORT value) {
     return SelectPortByAddress(value);
 }
 HRESULT PrinterPort::get_PortAddress(SHORT* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().PortAddress;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().PortAddress);
 }
 
 HRESULT PrinterPort::get_SMBusProtocall(_SMBusProtocall** value) { return GetChild(smbusProtocall_, value); }
@@ -149,9 +143,7 @@ HRESULT PrinterPort::put_PortAddressIndex(BYTE value) {
     return S_OK;
 }
 HRESULT PrinterPort::get_PortAddressIndex(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().PortAddressIndex;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().PortAddressIndex);
 }
 
 HRESULT CreatePrinterPort(_PrinterPort** out) { return PrinterPort::Create(out); }

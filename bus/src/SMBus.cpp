@@ -138,9 +138,7 @@ HRESULT SMBus::put_SMBusBaseAddress(LONG value) {
     return S_OK;
 }
 HRESULT SMBus::get_SMBusBaseAddress(LONG* value) {
-    if (!value) return E_POINTER;
-    *value = SMBusBaseAddress_;
-    return S_OK;
+    return ReturnValue(value, SMBusBaseAddress_);
 }
 
 HRESULT SMBus::put_DeviceAddress(BYTE value) {
@@ -148,9 +146,7 @@ HRESULT SMBus::put_DeviceAddress(BYTE value) {
     return S_OK;
 }
 HRESULT SMBus::get_DeviceAddress(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = DeviceAddress_;
-    return S_OK;
+    return ReturnValue(value, DeviceAddress_);
 }
 
 HRESULT SMBus::put_FrameDelay(float value) {
@@ -160,9 +156,7 @@ HRESULT SMBus::put_FrameDelay(float value) {
     return S_OK;
 }
 HRESULT SMBus::get_FrameDelay(float* value) {
-    if (!value) return E_POINTER;
-    *value = FrameDelay_;
-    return S_OK;
+    return ReturnValue(value, FrameDelay_);
 }
 
 void SMBus::WaitSeconds(float s) {

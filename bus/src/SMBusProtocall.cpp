@@ -33,9 +33,7 @@ HRESULT SMBusProtocall::put_Delay(float value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_Delay(float* value) {
-    if (!value) return E_POINTER;
-    *value = engine_.BitDelayValue;
-    return S_OK;
+    return ReturnValue(value, engine_.BitDelayValue);
 }
 
 HRESULT SMBusProtocall::put_RepeatedStart(VARIANT_BOOL value) {
@@ -43,9 +41,7 @@ HRESULT SMBusProtocall::put_RepeatedStart(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_RepeatedStart(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = RepeatedStart_;
-    return S_OK;
+    return ReturnValue(value, RepeatedStart_);
 }
 
 HRESULT SMBusProtocall::Portin(SHORT CurrentPortAddress, BYTE* result) {
@@ -61,9 +57,7 @@ HRESULT SMBusProtocall::put_AddressPointer(BYTE value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_AddressPointer(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = AddressPointer_;
-    return S_OK;
+    return ReturnValue(value, AddressPointer_);
 }
 
 HRESULT SMBusProtocall::put_BitsToStayHigh(BYTE value) {
@@ -75,16 +69,12 @@ HRESULT SMBusProtocall::put_BitsToStayHigh(BYTE value) {
     return hr;
 }
 HRESULT SMBusProtocall::get_BitsToStayHigh(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().BitsToStayHigh;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().BitsToStayHigh);
 }
 
 HRESULT SMBusProtocall::put_TotalSpeed(SHORT) { return S_OK; }
 HRESULT SMBusProtocall::get_TotalSpeed(SHORT* value) {
-    if (!value) return E_POINTER;
-    *value = 0;
-    return S_OK;
+    return ReturnValue(value, 0);
 }
 
 HRESULT SMBusProtocall::put_ThereWasNoAck(VARIANT_BOOL value) {
@@ -92,16 +82,12 @@ HRESULT SMBusProtocall::put_ThereWasNoAck(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_ThereWasNoAck(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = ThereWasNoAck_;
-    return S_OK;
+    return ReturnValue(value, ThereWasNoAck_);
 }
 
 HRESULT SMBusProtocall::put_PortAddress(SHORT value) { return SelectPortByAddress(value); }
 HRESULT SMBusProtocall::get_PortAddress(SHORT* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().PortAddress;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().PortAddress);
 }
 
 HRESULT SMBusProtocall::put_DeviceAddress(BYTE value) {
@@ -109,9 +95,7 @@ HRESULT SMBusProtocall::put_DeviceAddress(BYTE value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_DeviceAddress(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DeviceAddress;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DeviceAddress);
 }
 
 HRESULT SMBusProtocall::put_DataInverted(VARIANT_BOOL value) {
@@ -119,9 +103,7 @@ HRESULT SMBusProtocall::put_DataInverted(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_DataInverted(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = CommonGlobals().DataInverted ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReturnValue(value, CommonGlobals().DataInverted ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT SMBusProtocall::put_CheckForAck(VARIANT_BOOL value) {
@@ -129,9 +111,7 @@ HRESULT SMBusProtocall::put_CheckForAck(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_CheckForAck(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = CheckForAck_;
-    return S_OK;
+    return ReturnValue(value, CheckForAck_);
 }
 
 HRESULT SMBusProtocall::put_OrBits(BYTE value) {
@@ -139,9 +119,7 @@ HRESULT SMBusProtocall::put_OrBits(BYTE value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_OrBits(BYTE* value) {
-    if (!value) return E_POINTER;
-    *value = OrBits_;
-    return S_OK;
+    return ReturnValue(value, OrBits_);
 }
 
 HRESULT SMBusProtocall::Ack() {
@@ -243,9 +221,7 @@ HRESULT SMBusProtocall::put_RelativeDelayOn(VARIANT_BOOL value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_RelativeDelayOn(VARIANT_BOOL* value) {
-    if (!value) return E_POINTER;
-    *value = engine_.RelativeDelayOn;
-    return S_OK;
+    return ReturnValue(value, engine_.RelativeDelayOn);
 }
 
 HRESULT SMBusProtocall::put_FrameDelay(float value) {
@@ -255,9 +231,7 @@ HRESULT SMBusProtocall::put_FrameDelay(float value) {
     return S_OK;
 }
 HRESULT SMBusProtocall::get_FrameDelay(float* value) {
-    if (!value) return E_POINTER;
-    *value = engine_.FrameDelayValue;
-    return S_OK;
+    return ReturnValue(value, engine_.FrameDelayValue);
 }
 
 using I = _SMBusProtocall;

@@ -54,9 +54,7 @@ HRESULT ZunarComPort::put_PortType(SHORT value) {
     return S_OK;
 }
 HRESULT ZunarComPort::get_PortType(SHORT* value) {
-    if (!value) return E_POINTER;
-    *value = portType_;
-    return S_OK;
+    return ReturnValue(value, portType_);
 }
 
 HRESULT CreateZunarComPort(_ZunarComPort** out) { return ZunarComPort::Create(out); }
