@@ -502,14 +502,22 @@ Key* keyOf(int root, const std::vector<std::string>& path, LONG* err) {
     return k;
 }
 
+// The root and path a handle names, checked as every call needs; `writing` refuses the read-only
+// dynamic data.
+LONG target(HKEY hKey, int* root, std::vector<std::string>* path, bool writing) {
+    if (!resolveHandle(hKey, root, path)) return ERROR_INVALID_HANDLE;
+    if (LONG err = rootAvailable(*root)) return err;
+    if (writing && *root == kDynRoot) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 LONG openOrCreate(HKEY hKey, const char* subKey, HKEY* result, bool create) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
+    if (LONG err = target(hKey, &root, &path, false)) return err;
     std::string sub = subKey ? subKey : "";
     if (!validName(sub)) return ERROR_BADKEY;
     std::vector<std::string> parts = splitPath(sub);
@@ -583,8 +591,7 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWO
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
+    if (LONG err = target(hKey, &root, &path, false)) return err;
     std::string name = lower(lpValueName ? lpValueName : "");
 
     Value dyn;
@@ -625,9 +632,7 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
-    if (root == kDynRoot) return ERROR_ACCESS_DENIED;
+    if (LONG err = target(hKey, &root, &path, true)) return err;
     std::string name = lpValueName ? lpValueName : "";
     if (!validName(name)) return ERROR_INVALID_PARAMETER;
     WriteLock writing;
@@ -654,9 +659,7 @@ LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
-    if (root == kDynRoot) return ERROR_ACCESS_DENIED;
+    if (LONG err = target(hKey, &root, &path, true)) return err;
     WriteLock writing;
     ensureLoaded();
     LONG err = ERROR_SUCCESS;
@@ -670,9 +673,7 @@ LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
-    if (root == kDynRoot) return ERROR_ACCESS_DENIED;
+    if (LONG err = target(hKey, &root, &path, true)) return err;
     for (const std::string& p : splitPath(lpSubKey ? lpSubKey : "")) path.push_back(lower(p));
     if (path.empty()) return ERROR_BADKEY;  // a root cannot be deleted
     WriteLock writing;
@@ -688,8 +689,7 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName) {
     std::lock_guard lock(g_mutex);
     int root;
     std::vector<std::string> path;
-    if (!resolveHandle(hKey, &root, &path)) return ERROR_INVALID_HANDLE;
-    if (LONG err = rootAvailable(root)) return err;
+    if (LONG err = target(hKey, &root, &path, false)) return err;
     std::vector<std::string> names;
     if (root == kDynRoot) {
         if (path.empty()) names = {"PerfStats"};
