@@ -56,7 +56,7 @@ class HostJourney : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        host = kerneldouble::Host::Standard(std::filesystem::path(::testing::TempDir()) / "host_journey");
+        host = kerneldouble::Host::Standard(kerneldouble::UniqueRoot("host_journey"));
     }
     void TearDown() override {
         UiFixture::TearDown();
@@ -258,7 +258,7 @@ TEST_F(HostJourney, Windows2000ClaimsThePortAroundEveryTransfer) {
 
 TEST_F(HostJourney, NoDevicesAtAll) {
     host.reset();
-    host = std::make_unique<kerneldouble::Host>(std::filesystem::path(::testing::TempDir()) / "host_journey");
+    host = std::make_unique<kerneldouble::Host>(kerneldouble::UniqueRoot("host_journey"));
     withPorts = false;
     const std::string root = host->root().string();
     const auto lines = search(true, true);

@@ -30,7 +30,7 @@ class HostKit : public ::testing::Test {
 protected:
     void SetUp() override {
         machine().reset();
-        host = Host::Standard(std::filesystem::path(::testing::TempDir()) / "parport2k_host");
+        host = Host::Standard(kerneldouble::UniqueRoot("parport2k_host"));
     }
     void TearDown() override {
         host.reset();
@@ -192,7 +192,7 @@ TEST_F(HostKit, OneLineForEachReasonAPortCannotBeUsed) {
         SCOPED_TRACE(row.name);
         host.reset();
         machine().reset();
-        host = Host::Standard(std::filesystem::path(::testing::TempDir()) / "parport2k_host");
+        host = Host::Standard(kerneldouble::UniqueRoot("parport2k_host"));
         row.setup(*host);
         const kerneldouble::Apart run = kerneldouble::RunApart([] {
             std::string results;

@@ -32,7 +32,7 @@ class HostSmbus : public ::testing::Test {
 protected:
     void SetUp() override {
         machine().reset();
-        host = Host::Standard(std::filesystem::path(::testing::TempDir()) / "smbus_host");
+        host = Host::Standard(kerneldouble::UniqueRoot("smbus_host"));
     }
     void TearDown() override { host.reset(); }
 
@@ -155,7 +155,7 @@ TEST_F(HostSmbus, OneLineForEachReasonTheControllerCannotBeUsed) {
         SCOPED_TRACE(row.name);
         host.reset();
         machine().reset();
-        host = Host::Standard(std::filesystem::path(::testing::TempDir()) / "smbus_host");
+        host = Host::Standard(kerneldouble::UniqueRoot("smbus_host"));
         row.setup(*host);
         Host* h = host.get();
         const kerneldouble::Apart run = kerneldouble::RunApart([h] {

@@ -247,6 +247,10 @@ void Adapter::unbindDriver(std::uint8_t address7) {
     drivers_.erase(address7);
 }
 
+std::filesystem::path UniqueRoot(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
 // ---- Running apart ------------------------------------------------------------------------------
 
 namespace {

@@ -138,6 +138,10 @@ private:
     std::map<int, std::unique_ptr<Adapter>> adapters_;
 };
 
+// A folder for a host's root in the temporary folder, of this process alone (tests run side by
+// side).
+std::filesystem::path UniqueRoot(const std::string& name);
+
 // Runs `body` in a child process (a fresh "run" of whatever state the libraries keep) and gives
 // back what it wrote on stderr and the text it returned.
 struct Apart {
