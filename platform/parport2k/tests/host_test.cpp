@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,13 +142,6 @@ TEST_F(HostKit, PortsAndTheBoardThroughPpdev) {
     EXPECT_EQ(p.stats.unclaimedAccess, 0);
 }
 
-std::string GroupOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0);
-    const group* g = getgrgid(st.st_gid);
-    return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
 // Each way the ports are shut: the kit's results stay what they always were, and stderr gets
 // one plain line, once however often the door is tried.
 TEST_F(HostKit, OneLineForEachReasonAPortCannotBeUsed) {
@@ -159,7 +150,7 @@ TEST_F(HostKit, OneLineForEachReasonAPortCannotBeUsed) {
     const std::string busy = "parport2k: " + dev0 +
                              " is held by another program or driver; close it (a printer daemon, or the lp "
                              "module: sudo rmmod lp) and search again\n";
-    const std::string group = GroupOf(dev0);
+    const std::string group = kerneldouble::GroupOf(dev0);
     struct Row {
         const char* name;
         std::function<void(Host&)> setup;

@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,18 +114,11 @@ TEST_F(HostSmbus, AdapterListReadOncePerGetSMBBA) {
     EXPECT_EQ(adapter().stats.opens, 2);
 }
 
-std::string GroupOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0);
-    const group* g = getgrgid(st.st_gid);
-    return g ? g->gr_name : std::to_string(st.st_gid);
-}
-
 // Each way the controller is shut: results as always, one plain line on stderr, once.
 TEST_F(HostSmbus, OneLineForEachReasonTheControllerCannotBeUsed) {
     const std::string root = host->root().string();
     const std::string dev3 = host->adapter(3).device();
-    const std::string group = GroupOf(dev3);
+    const std::string group = kerneldouble::GroupOf(dev3);
     struct Row {
         const char* name;
         std::function<void(Host&)> setup;

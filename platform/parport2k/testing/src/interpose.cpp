@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,29 +36,14 @@ Fn Next(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-OpenFn RealOpen() {
-    static OpenFn f = Next<OpenFn>("open");
-    return f;
-}
-OpenFn RealOpen64() {
-    static OpenFn f = Next<OpenFn>("open64");
-    return f;
-}
-OpenatFn RealOpenat() {
-    static OpenatFn f = Next<OpenatFn>("openat");
-    return f;
-}
-OpenatFn RealOpenat64() {
-    static OpenatFn f = Next<OpenatFn>("openat64");
-    return f;
-}
 CloseFn RealClose() {
-    static CloseFn f = Next<CloseFn>("close");
+    static const CloseFn f = Next<CloseFn>("close");
     return f;
 }
-IoctlFn RealIoctl() {
-    static IoctlFn f = Next<IoctlFn>("ioctl");
-    return f;
+
+// The mode argument of an open that creates a file.
+mode_t ModeArg(int flags, va_list ap) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
 }
 
 std::atomic<Host*> g_host{nullptr};
@@ -107,8 +93,6 @@ int Adopt(int fd) {
     G().open.emplace(fd, f);
     return fd;
 }
-
-bool WantsMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
 
 }  // namespace
 
@@ -247,6 +231,13 @@ void Adapter::unbindDriver(std::uint8_t address7) {
     drivers_.erase(address7);
 }
 
+std::string GroupOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "";
+    const group* g = getgrgid(st.st_gid);
+    return g ? g->gr_name : std::to_string(st.st_gid);
+}
+
 std::filesystem::path UniqueRoot(const std::string& name) {
     return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
 }
@@ -302,50 +293,42 @@ using kerneldouble::Adopt;
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (kerneldouble::WantsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return Adopt(kerneldouble::RealOpen()(path, flags, mode));
+    static const auto real = kerneldouble::Next<kerneldouble::OpenFn>("open");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = kerneldouble::ModeArg(flags, ap);
+    va_end(ap);
+    return Adopt(real(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (kerneldouble::WantsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return Adopt(kerneldouble::RealOpen64()(path, flags, mode));
+    static const auto real = kerneldouble::Next<kerneldouble::OpenFn>("open64");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = kerneldouble::ModeArg(flags, ap);
+    va_end(ap);
+    return Adopt(real(path, flags, mode));
 }
 
-int __open_2(const char* path, int flags) { return Adopt(kerneldouble::RealOpen()(path, flags)); }
-int __open64_2(const char* path, int flags) { return Adopt(kerneldouble::RealOpen64()(path, flags)); }
+int __open_2(const char* path, int flags) { return open(path, flags); }
+int __open64_2(const char* path, int flags) { return open64(path, flags); }
 
 int openat(int dir, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (kerneldouble::WantsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return Adopt(kerneldouble::RealOpenat()(dir, path, flags, mode));
+    static const auto real = kerneldouble::Next<kerneldouble::OpenatFn>("openat");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = kerneldouble::ModeArg(flags, ap);
+    va_end(ap);
+    return Adopt(real(dir, path, flags, mode));
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (kerneldouble::WantsMode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return Adopt(kerneldouble::RealOpenat64()(dir, path, flags, mode));
+    static const auto real = kerneldouble::Next<kerneldouble::OpenatFn>("openat64");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = kerneldouble::ModeArg(flags, ap);
+    va_end(ap);
+    return Adopt(real(dir, path, flags, mode));
 }
 
 int close(int fd) {
@@ -380,7 +363,8 @@ int ioctl(int fd, unsigned long request, ...) noexcept {
             return 0;
         }
     }
-    return kerneldouble::RealIoctl()(fd, request, arg);
+    static const auto real = kerneldouble::Next<kerneldouble::IoctlFn>("ioctl");
+    return real(fd, request, arg);
 }
 
 }  // extern "C"

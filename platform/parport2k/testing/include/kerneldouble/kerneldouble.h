@@ -138,6 +138,9 @@ private:
     std::map<int, std::unique_ptr<Adapter>> adapters_;
 };
 
+// The name of a file's group (its number when it has none), as the backends name it.
+std::string GroupOf(const std::string& path);
+
 // A folder for a host's root in the temporary folder, of this process alone (tests run side by
 // side).
 std::filesystem::path UniqueRoot(const std::string& name);
