@@ -3,6 +3,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,14 +12,47 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <set>
 
 namespace parport2k::host {
 
 namespace {
+
+// One line on stderr for each reason the ports cannot be used, once per run.
+void Say(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) std::fprintf(stderr, "parport2k: %s\n", line.c_str());
+}
+
+std::string GroupOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "lp";
+    if (const group* g = getgrgid(st.st_gid)) return g->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+// Why a port could not be opened or claimed, for the user. A claim is refused with EBUSY while
+// another program holds the port, with ENXIO when another driver (lp) stands in the way of an
+// exclusive claim.
+void SayWhy(const std::string& device, int error, bool claiming) {
+    if (!claiming && (error == EACCES || error == EPERM)) {
+        const std::string group = GroupOf(device);
+        Say("no permission to open " + device + " (group " + group + "); add the user to group " + group +
+            " (sudo usermod -aG " + group + " $USER) and log in again");
+    } else if (claiming && (error == EBUSY || error == ENXIO)) {
+        Say(device + " is held by another program or driver; close it (a printer daemon, or the lp module: "
+                     "sudo rmmod lp) and search again");
+    } else {
+        Say("cannot use " + device + ": " + std::strerror(error));
+    }
+}
 
 struct HostPort {
     int number;
@@ -79,6 +113,13 @@ void Scan() {
     std::sort(ports.begin(), ports.end(), [](const HostPort& a, const HostPort& b) { return a.number < b.number; });
 }
 
+void ScanAndSay() {
+    Scan();
+    if (Ports().empty())
+        Say("no parallel ports: there is no " + Root() +
+            "/dev/parport*; load parport_pc and ppdev (sudo modprobe parport_pc ppdev)");
+}
+
 HostPort* Get(int32_t port) {
     std::vector<HostPort>& ports = Ports();
     if (port < 1 || port > static_cast<int32_t>(ports.size())) return nullptr;
@@ -88,8 +129,12 @@ HostPort* Get(int32_t port) {
 bool ClaimPort(HostPort& p) {
     if (p.fd >= 0) return true;
     int fd = open(p.device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        SayWhy(p.device, errno, false);
+        return false;
+    }
     if (ioctl(fd, PPEXCL) != 0 || ioctl(fd, PPCLAIM) != 0) {
+        SayWhy(p.device, errno, true);
         close(fd);
         return false;
     }
@@ -111,14 +156,14 @@ HostPort* Route(uint32_t address, unsigned& offset) {
 bool g_scanned = false;
 
 void Scanned() {
-    if (!g_scanned) Scan();
+    if (!g_scanned) ScanAndSay();
     g_scanned = true;
 }
 
 }  // namespace
 
 int32_t Count() {
-    Scan();
+    ScanAndSay();
     g_scanned = true;
     return static_cast<int32_t>(Ports().size());
 }

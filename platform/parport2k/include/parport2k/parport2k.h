@@ -1,6 +1,8 @@
 // The parallel-port kit: port enumeration, exclusive claims and byte I/O at port addresses.
 // Every argument and result is 32 bits. PLATFORM_HARDWARE selects the backend: "simulated"
-// (default: the simulated machine's ports) or "host" (Linux ppdev, /dev/parport*).
+// (default: the simulated machine's ports) or "host" (Linux ppdev, /dev/parport*). On the host,
+// each reason a port cannot be used (no ports, no permission, held by another) is written once
+// per run as one line on stderr.
 #pragma once
 
 #include <stdint.h>

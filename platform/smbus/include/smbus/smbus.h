@@ -1,7 +1,9 @@
 // The SMBus host-controller library: the controller's base address and byte-data register
 // transfers. Every argument and result is 32 bits; device addresses are 7-bit. PLATFORM_HARDWARE
 // selects the backend: "simulated" (default: the simulated machine's controller) or "host"
-// (Linux i2c-dev).
+// (Linux i2c-dev). On the host, each reason the controller cannot be used (no adapter with an I/O
+// base, no permission, an address held by a kernel driver) is written once per run as one line
+// on stderr.
 #pragma once
 
 #include <stdint.h>
