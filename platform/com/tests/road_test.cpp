@@ -4,6 +4,7 @@
 
 #include <com/bstr.h>
 #include <com/com.h>
+#include <com/guid.h>
 #include <com/ptr.h>
 #include <com/server.h>
 #include <winapi/winapi.h>

@@ -61,7 +61,6 @@ private:
 
 // Full path of the shared object that contains `addressInModule`.
 std::string ModulePath(const void* addressInModule);
-std::string GuidToString(REFGUID guid);  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 
 // HKCR\CLSID\{clsid} = description, \InprocServer32 = path (ThreadingModel = threading),
 // \ProgID = progId and HKCR\progId\CLSID = {clsid} when progId is not empty, \TypeLib = {libid}.
