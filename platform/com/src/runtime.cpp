@@ -43,12 +43,10 @@ bool isFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Loads (once) the server at `path`; a relative path is looked for in the program's folder first.
+// Loads (once) the server at `path`; a relative path means one in the program's folder, never in
+// the current directory or the loader's search path.
 HRESULT loadServer(std::string path, void** handle) {
-    if (path.find('/') == std::string::npos || path[0] != '/') {
-        std::string local = std::string(winapi_ProgramFolder()) + "/" + path;
-        if (isFile(local)) path = local;
-    }
+    if (path[0] != '/') path = std::string(winapi_ProgramFolder()) + "/" + path;
     auto it = g_servers.find(path);
     if (it != g_servers.end()) {
         *handle = it->second;
