@@ -19,7 +19,7 @@ HRESULT CreateAs(REFIID riid, void** ppv) {
 }
 
 // ProgID "ZunarCOMPort01.<class>", description "ZunarCom.<class>", interface "_<class>".
-#define BUS_CLASS(name)                                                                             \
+#define BUS_CLASS(name)                                                                  \
     {&CLSID_##name, &IID__##name, "_" #name, "ZunarCOMPort01." #name, "ZunarCom." #name, \
      &CreateAs<_##name, Create##name>}
 
