@@ -3,7 +3,6 @@
 namespace bus {
 
 namespace {
-constexpr float kSecondsPerDay = 86400.0f;
 constexpr BYTE kStatusSda = 0x10;  // SDA read back, inverted, on status bit 4
 }  // namespace
 
@@ -13,18 +12,6 @@ void BitEngine<A, C>::YieldCount(float v) {
     DelayCounter = 0;
     for (double count = 0; count < v; count += 1) {
         DelayCounter = static_cast<float>(count + 1);
-        DoEvents();
-    }
-}
-
-template <PortAccess A, OneBitClock C>
-void BitEngine<A, C>::WaitSeconds(float v) {
-    if (!(v > 0)) return;
-    const float start = winapi_Timer();
-    for (;;) {
-        float elapsed = winapi_Timer() - start;
-        if (elapsed < 0) elapsed += kSecondsPerDay;  // past midnight
-        if (elapsed >= v) return;
         DoEvents();
     }
 }

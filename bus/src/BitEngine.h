@@ -2,6 +2,7 @@
 // the bit primitives on the board's SCL/SDA lines and the bit and frame delays.
 #pragma once
 
+#include "Clock.h"
 #include "CommonGlobals.h"
 
 #include <bit>
@@ -117,10 +118,9 @@ private:
             YieldCount(v);
             return;
         }
-        WaitSeconds(v);
+        bus::WaitSeconds(v);
     }
     void YieldCount(float v);
-    void WaitSeconds(float v);
 };
 
 using SMBusEngine = BitEngine<PortAccess::WhileClaimed, OneBitClock::FourDelays>;

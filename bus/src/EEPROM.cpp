@@ -56,7 +56,10 @@ HRESULT CollectBytes(const VARIANT* data, BYTE count, BYTE* out) {
     if (!(data->vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
     SAFEARRAY* array = (data->vt & VT_BYREF) ? (data->pparray ? *data->pparray : nullptr) : data->parray;
     if (!array || SafeArrayGetDim(array) != 1) return DISP_E_TYPEMISMATCH;
-    const auto type = static_cast<VARTYPE>(data->vt & VT_TYPEMASK);
+    // The elements are walked by the array's own type; a variant that names another is refused.
+    VARTYPE type = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(array, &type)) || type != (data->vt & VT_TYPEMASK)) return DISP_E_TYPEMISMATCH;
+    if (type == VT_VARIANT && array->cbElements != sizeof(VARIANT)) return DISP_E_TYPEMISMATCH;
     LONG lower = 0;
     LONG upper = -1;
     if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))

@@ -3,9 +3,9 @@
 
 #include <ZunarCom/ZunarCom.h>
 #include <com/dispatch.h>
+#include <com/inproc.h>
 #include <com/ptr.h>
 
-#include <atomic>
 #include <utility>
 
 namespace bus {
@@ -18,16 +18,8 @@ HRESULT ReturnValue(T* out, const V& value) {
     return S_OK;
 }
 
-// Objects of the tree and class factories alive in the process; DllCanUnloadNow reads it.
-std::atomic<long>& LiveObjects();
-
 // A member of each tree class: counts the object while it lives.
-struct LiveObject {
-    LiveObject() { ++LiveObjects(); }
-    ~LiveObject() { --LiveObjects(); }
-    LiveObject(const LiveObject&) = delete;
-    LiveObject& operator=(const LiveObject&) = delete;
-};
+using com::LiveObject;
 
 // A property read of a held child: a further reference to the same object (nothing when none).
 template <class I>

@@ -1,5 +1,6 @@
 #include "SMBus.h"
 
+#include "Clock.h"
 #include "CommonGlobals.h"
 #include "Factories.h"
 
@@ -41,7 +42,6 @@ HRESULT Bind(FARPROC& slot, const char* name) {
 }
 
 constexpr float kMaxFrameDelay = 1e10f;
-constexpr float kSecondsPerDay = 86400.0f;
 
 }  // namespace
 
@@ -159,16 +159,7 @@ HRESULT SMBus::get_FrameDelay(float* value) {
     return ReturnValue(value, FrameDelay_);
 }
 
-void SMBus::WaitSeconds(float s) {
-    if (s == 0) return;
-    const float start = winapi_Timer();
-    for (;;) {
-        float elapsed = winapi_Timer() - start;
-        if (elapsed < 0) elapsed += kSecondsPerDay;  // the clock passed midnight
-        if (!(elapsed < s)) return;
-        DoEvents();
-    }
-}
+void SMBus::WaitSeconds(float s) { bus::WaitSeconds(s); }
 
 HRESULT CreateSMBus(_SMBus** out) { return SMBus::Create(out); }
 

@@ -227,18 +227,29 @@ TEST_F(EepromTest, BlockWriteRejectsBadDataBeforeAnyBusActivity) {
     Detect("2000");
     struct Case {
         const char* what;
-        VARTYPE vt;
+        const char* shape;  // the array's own (BlockData), or nullptr for none
+        VARTYPE vt;         // what the variant says
         BYTE count;
         HRESULT expected;
     };
-    for (Case c : {Case{"a number", VT_I2, 1, DISP_E_TYPEMISMATCH}, Case{"nothing", VT_EMPTY, 0, DISP_E_TYPEMISMATCH},
-                   Case{"too few elements", VT_ARRAY | VT_UI1, 5, DISP_E_BADINDEX}}) {
-        BlockData array("bytes");
+    const Case cases[] = {
+        {"a number", nullptr, VT_I2, 1, DISP_E_TYPEMISMATCH},
+        {"nothing", nullptr, VT_EMPTY, 0, DISP_E_TYPEMISMATCH},
+        {"too few elements", "bytes", VT_ARRAY | VT_UI1, 5, DISP_E_BADINDEX},
+        // The variant's type is not the array's: 24-byte elements would be read from a byte array.
+        {"bytes named variants", "bytes", VT_ARRAY | VT_VARIANT, 4, DISP_E_TYPEMISMATCH},
+        {"variants named bytes", "variants", VT_ARRAY | VT_UI1, 4, DISP_E_TYPEMISMATCH},
+        {"an array that tells no type", "untyped", VT_ARRAY | VT_UI1, 4, DISP_E_TYPEMISMATCH},
+    };
+    for (const Case& c : cases) {
+        BlockData array(c.shape && std::string(c.shape) == "variants" ? "variants" : "bytes");
+        SAFEARRAY untyped = *array.array;  // the same bytes, as a caller-built descriptor
+        untyped.fFeatures = FADF_STATIC;
         VARIANT value;
         VariantInit(&value);
         value.vt = c.vt;
-        if (c.vt & VT_ARRAY) value.parray = array.array;
-        else value.iVal = 7;
+        if (!c.shape) value.iVal = 7;
+        else value.parray = std::string(c.shape) == "untyped" ? &untyped : array.array;
         BYTE count = c.count;
         EXPECT_EQ(eeprom->BlockWrite(0x00, 0x00, &count, &value), c.expected) << c.what;
         EXPECT_TRUE(Port1().trace().entries.empty()) << c.what;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <winapi/winapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -152,6 +153,34 @@ TEST_F(SMBusTest, FrameDelayWaitsOnTheClockAndYieldsOnEveryCheck) {
         BYTE value = 0;
         ASSERT_EQ(smbus->PortRead(0x2D, 0x3E, &value), S_OK);
         EXPECT_EQ(g_yields, 3) << c.start;
+    }
+}
+
+// A wait that would never end stops the test program instead of hanging it.
+void GuardedYield() {
+    if (++g_yields > 100000) {
+        std::fprintf(stderr, "the wait never ends\n");
+        std::abort();
+    }
+}
+
+TEST_F(SMBusTest, WaitsOfADayOrMoreEndAfterTheirTime) {
+    winapi_SetClock(&FakeClock);
+    winapi_SetDoEventsPump(&GuardedYield);
+    auto smbus = Create();
+    struct Case {
+        float start, tick, seconds;
+        int yields;  // checks before the time is up
+    };
+    for (Case c : {Case{100.0f, 3600.0f, 90000.0f, 24}, Case{80000.0f, 3600.0f, 90000.0f, 24},
+                   Case{0.0f, 3600.0f, 3 * 86400.0f, 71}, Case{86000.0f, 1000.0f, 86400.0f, 86}}) {
+        g_clock = c.start;
+        g_tick = c.tick;
+        g_yields = 0;
+        ASSERT_EQ(smbus->put_FrameDelay(c.seconds), S_OK);
+        BYTE value = 0;
+        ASSERT_EQ(smbus->PortRead(0x2D, 0x3E, &value), S_OK);
+        EXPECT_EQ(g_yields, c.yields) << c.start << " + " << c.seconds;
     }
 }
 

@@ -319,6 +319,18 @@ TEST_F(MasterTest, FrameDelayWaitsOncePerTransaction) {
     EXPECT_EQ(g_yields, 3);
 }
 
+TEST_F(MasterTest, AFrameDelayOfMoreThanADayEnds) {
+    winapi_SetClock(&FakeClock);
+    winapi_SetDoEventsPump([] {
+        if (++g_yields > 100000) std::abort();  // the wait never ends
+    });
+    g_now = 80000;  // midnight passes twice
+    g_step = 3600;
+    master->put_FrameDelay(90000);
+    EXPECT_EQ(Read(0x5C, 0x3E), 0x41);
+    EXPECT_EQ(g_yields, 24);
+}
+
 TEST_F(MasterTest, DeviceAddressIsSharedAndUnusedByTheTransactions) {
     master->put_DeviceAddress(0x58);
     EXPECT_EQ(CommonGlobals().DeviceAddress, 0x58);

@@ -2,20 +2,11 @@
 #pragma once
 
 #include <ZunarSystemINFO/ZunarSystemINFO.h>
-
-#include <atomic>
+#include <com/inproc.h>
 
 namespace sysinfo {
 
-// Objects of the server still alive (DllCanUnloadNow reads it).
-std::atomic<long>& LiveObjects();
-
-// Counts its owner among the live objects.
-struct LiveObject {
-    LiveObject() { ++LiveObjects(); }
-    ~LiveObject() { --LiveObjects(); }
-    LiveObject(const LiveObject&) = delete;
-    LiveObject& operator=(const LiveObject&) = delete;
-};
+// Counts its owner among the server's live objects.
+using com::LiveObject;
 
 }  // namespace sysinfo

@@ -143,15 +143,57 @@ TEST_F(SysInfo, ServerStaysLoadedWhileObjectsOrLocksRemain) {
     }
     EXPECT_EQ(canUnload(), S_OK);
 
+    // A class factory counts as a live object; a lock outlives it.
     com::Ptr<IClassFactory> factory;
     ASSERT_EQ(getClass(CLSID_CPU, IID_IClassFactory, factory.putVoid()), S_OK);
-    ASSERT_EQ(factory->LockServer(1), S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);
+    ASSERT_EQ(factory->LockServer(1), S_OK);
+    IClassFactory* raw = factory.get();
+    raw->AddRef();
+    factory.reset();
+    EXPECT_EQ(canUnload(), S_FALSE);
+    // Unlocks without locks do not drive the count below zero.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(raw->LockServer(0), S_OK);
+    raw->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    ASSERT_EQ(getClass(CLSID_CPU, IID_IClassFactory, factory.putVoid()), S_OK);
+    ASSERT_EQ(factory->LockServer(1), S_OK);
+    factory.reset();
+    EXPECT_EQ(canUnload(), S_FALSE) << "the one lock still holds";
+    ASSERT_EQ(getClass(CLSID_CPU, IID_IClassFactory, factory.putVoid()), S_OK);
     ASSERT_EQ(factory->LockServer(0), S_OK);
+    factory.reset();
     EXPECT_EQ(canUnload(), S_OK);
 
     com::Ptr<IClassFactory> none;
     EXPECT_EQ(getClass(IID__OS, IID_IClassFactory, none.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// Only the runtime holds the library here: a held class factory keeps it loaded through
+// CoFreeUnusedLibraries, and the library goes once the factory is released.
+TEST_F(SysInfo, AHeldClassFactoryKeepsTheLibraryLoaded) {
+    dlclose(server_);
+    server_ = nullptr;
+    auto loaded = [] {
+        void* h = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (h) dlclose(h);
+        return h != nullptr;
+    };
+    CoFreeUnusedLibraries();  // what earlier tests left loaded
+    ASSERT_FALSE(loaded());
+    com::Ptr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(CLSID_OS, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.putVoid()), S_OK);
+    CoFreeUnusedLibraries();
+    ASSERT_TRUE(loaded());
+    com::Ptr<_OS> os;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID__OS, os.putVoid()), S_OK);
+    BSTR build = nullptr;
+    ASSERT_EQ(os->OSBuildNumber(&build), S_OK);
+    EXPECT_EQ(Take(build), " 1998");
+    os.reset();
+    factory.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(loaded());
 }
 
 // The build registers the server into the program folder's registry.

@@ -1,6 +1,7 @@
 // Class identifiers and creation of classes through the registry.
 #include <com/bstr.h>
 #include <com/com.h>
+#include <com/guid.h>
 #include <com/server.h>
 #include <winapi/winapi.h>
 
@@ -12,47 +13,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-
-namespace com {
-
-bool GuidFromString(std::string_view s, GUID* out) {
-    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-    if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
-    uint8_t bytes[16];
-    int n = 0;
-    for (size_t i = 1; i < 37;) {
-        if (i == 9 || i == 14 || i == 19 || i == 24) {
-            if (s[i] != '-') return false;
-            ++i;
-            continue;
-        }
-        int v = 0;
-        for (int k = 0; k < 2; ++k) {
-            char c = s[i + static_cast<size_t>(k)];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0) return false;
-            v = v * 16 + d;
-        }
-        bytes[n++] = static_cast<uint8_t>(v);
-        i += 2;
-    }
-    GUID g;
-    g.Data1 = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
-    g.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
-    g.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-    std::memcpy(g.Data4, bytes + 8, 8);
-    *out = g;
-    return true;
-}
-
-std::string GuidToString(REFGUID g) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return buf;
-}
-
-}  // namespace com
 
 namespace {
 
@@ -83,12 +43,10 @@ bool isFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Loads (once) the server at `path`; a relative path is looked for in the program's folder first.
+// Loads (once) the server at `path`; a relative path means one in the program's folder, never in
+// the current directory or the loader's search path.
 HRESULT loadServer(std::string path, void** handle) {
-    if (path.find('/') == std::string::npos || path[0] != '/') {
-        std::string local = std::string(winapi_ProgramFolder()) + "/" + path;
-        if (isFile(local)) path = local;
-    }
+    if (path[0] != '/') path = std::string(winapi_ProgramFolder()) + "/" + path;
     auto it = g_servers.find(path);
     if (it != g_servers.end()) {
         *handle = it->second;
@@ -115,14 +73,6 @@ extern "C" {
 
 HRESULT CoInitialize(void*) { return S_OK; }
 void CoUninitialize() {}
-
-int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
-    if (!lpsz || cchMax < 39) return 0;
-    std::string s = com::GuidToString(rguid);
-    for (size_t i = 0; i < s.size(); ++i) lpsz[i] = static_cast<OLECHAR>(s[i]);
-    lpsz[s.size()] = 0;
-    return 39;
-}
 
 HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid) {
     if (!lpsz || !pclsid) return E_INVALIDARG;

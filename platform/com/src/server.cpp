@@ -1,4 +1,5 @@
 // Registry entries of in-process servers.
+#include <com/guid.h>
 #include <com/server.h>
 #include <winapi/winapi.h>
 

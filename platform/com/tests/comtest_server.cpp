@@ -3,22 +3,16 @@
 
 #include <com/bstr.h>
 #include <com/dispatch.h>
-#include <com/server.h>
+#include <com/inproc.h>
 
-#include <atomic>
+#include <iterator>
+#include <new>
 
 namespace {
 
-std::atomic<long> g_objects{0};
-std::atomic<long> g_locks{0};
-
 class Calc final : public com::DispatchObject<Calc, ICalc, IID_ICalc> {
 public:
-    Calc() { ++g_objects; }
-    ~Calc() {
-        SysFreeString(name_);
-        --g_objects;
-    }
+    ~Calc() { SysFreeString(name_); }
 
     HRESULT get_Total(LONG* value) override {
         if (!value) return E_POINTER;
@@ -56,6 +50,7 @@ public:
     static const size_t kDispCount;
 
 private:
+    com::LiveObject live_;
     LONG total_ = 0;
     BSTR name_ = nullptr;
 };
@@ -72,41 +67,22 @@ const com::DispMember Calc::kDispTable[] = {
 const size_t Calc::kDispCount = sizeof kDispTable / sizeof kDispTable[0];
 
 HRESULT createCalc(REFIID riid, void** ppv) {
-    auto* calc = new Calc;
+    auto* calc = new (std::nothrow) Calc;
+    if (!calc) return E_OUTOFMEMORY;
     HRESULT hr = calc->QueryInterface(riid, ppv);
     calc->Release();
     return hr;
 }
 
+const com::ServerClass kClasses[] = {
+    {&CLSID_ComTestCalc, &IID_ICalc, "ICalc", kComTestProgId, "ComTest Calc", &createCalc},
+};
+
 }  // namespace
 
-extern "C" {
-
-HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (rclsid != CLSID_ComTestCalc) return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new com::ClassFactory(&createCalc, &g_locks);
-    HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
+com::Server& com::ThisServer() {
+    static com::Server server{kClasses, std::size(kClasses), LIBID_ComTest, 1, 0, "ComTest"};
+    return server;
 }
 
-HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
-
-HRESULT DllRegisterServer() {
-    std::string path = com::ModulePath(reinterpret_cast<const void*>(&DllRegisterServer));
-    HRESULT hr = com::RegisterTypeLibrary(LIBID_ComTest, 1, 0, "ComTest", path);
-    if (SUCCEEDED(hr)) hr = com::RegisterInterface(IID_ICalc, "ICalc", LIBID_ComTest);
-    if (SUCCEEDED(hr)) hr = com::RegisterClass(CLSID_ComTestCalc, "ComTest Calc", kComTestProgId, path, LIBID_ComTest);
-    return hr;
-}
-
-HRESULT DllUnregisterServer() {
-    HRESULT hr = com::UnregisterClass(CLSID_ComTestCalc, kComTestProgId);
-    HRESULT hi = com::UnregisterInterface(IID_ICalc);
-    HRESULT ht = com::UnregisterTypeLibrary(LIBID_ComTest, 1, 0);
-    return FAILED(hr) ? hr : FAILED(hi) ? hi : ht;
-}
-
-}  // extern "C"
+COM_SERVER_ENTRY_POINTS()

@@ -1,6 +1,6 @@
 #include <com/bstr.h>
 #include <com/com.h>
-#include <com/server.h>
+#include <com/guid.h>
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <com/bstr.h>
 #include <com/com.h>
+#include <com/guid.h>
 #include <com/ptr.h>
 #include <com/server.h>
 #include <winapi/winapi.h>
@@ -161,6 +162,42 @@ TEST_F(Road, CreationFailuresAreDistinct) {
     EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.get()), IID_IUnknown, p.putVoid()),
               CLASS_E_NOAGGREGATION);
     EXPECT_EQ(CLSIDFromProgID(u"No.Such.Thing", nullptr), E_INVALIDARG);
+}
+
+TEST_F(Road, RelativeServerPathsMeanTheProgramFolder) {
+    // A copy of the server below the current directory, under a name the program folder lacks.
+    std::string dir = testing::TempDir() + "com_road_cwd_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    const std::string planted = dir + "/sub/libplanted.so";
+    {
+        std::ifstream from(server(), std::ios::binary);
+        std::ofstream to(planted, std::ios::binary);
+        to << from.rdbuf();
+    }
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    com::Ptr<IUnknown> p;
+    for (const char* relative : {"sub/libplanted.so", "./sub/libplanted.so"}) {
+        registerPath(relative);
+        EXPECT_EQ(CoCreateInstance(CLSID_ComTestCalc, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, p.putVoid()),
+                  CO_E_DLLNOTFOUND)
+            << relative;
+    }
+    void* loaded = dlopen(planted.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(loaded, nullptr) << "the current directory is never searched";
+    if (loaded) dlclose(loaded);
+
+    registerPath("libcomtest_server.so");  // in the program folder
+    EXPECT_EQ(CoCreateInstance(CLSID_ComTestCalc, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, p.putVoid()), S_OK);
+    p.reset();
+
+    ASSERT_EQ(chdir(cwd), 0);
+    std::remove(planted.c_str());
+    rmdir((dir + "/sub").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(Road, RegsvrReportsFailures) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -235,6 +237,105 @@ TEST(SafeArray, InVariantsOfBytesAndVariants) {
     EXPECT_EQ(describe(S_OK, out), "BSTR:item");
     VariantClear(&out);
     for (VARIANT* v : {&bytes, &list, &c1, &c2}) EXPECT_EQ(VariantClear(v), S_OK);
+}
+
+// A descriptor the caller built, with the four bytes in front of it that FADF_HAVEVARTYPE names.
+struct CallerArray {
+    uint32_t pad = 0;
+    DWORD vartype = 0;
+    SAFEARRAY sa{};
+};
+static_assert(offsetof(CallerArray, sa) - offsetof(CallerArray, vartype) == sizeof(DWORD));
+
+TEST(SafeArray, CallerBuiltDescriptorsAreReadByTheirFeatures) {
+    struct Case {
+        const char* what;
+        USHORT features;
+        DWORD hidden;
+        HRESULT hr;
+        VARTYPE vt;
+    };
+    const Case cases[] = {
+        {"auto with its type in front", FADF_AUTO | FADF_HAVEVARTYPE, VT_I2, S_OK, VT_I2},
+        {"static strings", FADF_STATIC | FADF_BSTR, 0, S_OK, VT_BSTR},
+        {"embedded variants", FADF_EMBEDDED | FADF_VARIANT, 0, S_OK, VT_VARIANT},
+        {"objects with an interface", FADF_AUTO | FADF_HAVEIID | FADF_DISPATCH, 0, S_OK, VT_DISPATCH},
+        {"unknowns", FADF_STATIC | FADF_UNKNOWN, 0, S_OK, VT_UNKNOWN},
+        {"plain bytes, no type", FADF_STATIC, 0, E_INVALIDARG, 0},
+    };
+    for (const Case& c : cases) {
+        // Alone on the heap, so that a read further in front is caught under the sanitizer.
+        auto* a = new CallerArray;
+        a->vartype = c.hidden;
+        a->sa.cDims = 1;
+        a->sa.fFeatures = c.features;
+        VARTYPE vt = 0xFFFF;
+        EXPECT_EQ(SafeArrayGetVartype(&a->sa, &vt), c.hr) << c.what;
+        if (SUCCEEDED(c.hr)) {
+            EXPECT_EQ(vt, c.vt) << c.what;
+        }
+        delete a;
+    }
+    SAFEARRAY alone{};
+    alone.cDims = 1;
+    alone.fFeatures = FADF_AUTO;
+    VARTYPE vt = 0;
+    EXPECT_EQ(SafeArrayGetVartype(&alone, &vt), E_INVALIDARG);
+}
+
+TEST(SafeArray, CallerStorageIsClearedButNeverFreed) {
+    for (USHORT owner : {FADF_AUTO, FADF_STATIC, FADF_EMBEDDED}) {
+        BSTR strings[2] = {com::BstrFromUtf8("a"), com::BstrFromUtf8("b")};
+        SAFEARRAY sa{};
+        sa.cDims = 1;
+        sa.fFeatures = static_cast<USHORT>(owner | FADF_BSTR);
+        sa.cbElements = sizeof(BSTR);
+        sa.pvData = strings;
+        sa.rgsabound[0] = {2, 0};
+
+        LONG i = 1;
+        BSTR got = nullptr;
+        ASSERT_EQ(SafeArrayGetElement(&sa, &i, &got), S_OK) << owner;
+        EXPECT_EQ(com::Utf8FromBstr(got), "b");
+        SysFreeString(got);
+        SAFEARRAY* copy = nullptr;
+        ASSERT_EQ(SafeArrayCopy(&sa, &copy), S_OK) << owner;
+        VARTYPE vt = 0;
+        EXPECT_EQ(SafeArrayGetVartype(copy, &vt), S_OK);
+        EXPECT_EQ(vt, VT_BSTR);
+        EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+
+        EXPECT_EQ(SafeArrayDestroy(&sa), S_OK) << owner;  // would free the stack under the old rule
+        EXPECT_EQ(strings[0], nullptr) << "elements are the array's own";
+        EXPECT_EQ(strings[1], nullptr);
+        EXPECT_EQ(sa.pvData, static_cast<void*>(strings));
+    }
+}
+
+TEST(SafeArray, PlainCallerDataCopiesAsBytes) {
+    uint16_t words[3] = {7, 8, 9};
+    SAFEARRAY sa{};
+    sa.cDims = 1;
+    sa.fFeatures = FADF_STATIC;
+    sa.cbElements = sizeof words[0];
+    sa.pvData = words;
+    sa.rgsabound[0] = {3, 1};
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(&sa, &copy), S_OK);
+    VARTYPE vt = 0;
+    EXPECT_EQ(SafeArrayGetVartype(copy, &vt), E_INVALIDARG) << "no type to keep";
+    LONG i = 3;
+    uint16_t w = 0;
+    EXPECT_EQ(SafeArrayGetElement(copy, &i, &w), S_OK);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+
+    // A size that does not fit what the elements own is refused.
+    sa.fFeatures = FADF_STATIC | FADF_VARIANT;
+    EXPECT_EQ(SafeArrayGetElement(&sa, &i, &w), E_INVALIDARG);
+    EXPECT_EQ(SafeArrayCopy(&sa, &copy), E_INVALIDARG);
+    EXPECT_EQ(SafeArrayDestroy(&sa), S_OK);
+    EXPECT_EQ(words[2], 9);
 }
 
 }  // namespace

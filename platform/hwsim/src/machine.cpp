@@ -3,9 +3,11 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace hwsim {
@@ -296,8 +298,13 @@ public:
     void flush() {
         if (file_) std::fflush(file_);
     }
-    void close() {
-        if (file_) std::fclose(file_);
+    // A last timestamp after the last edge, so that a decoder sees the lines settle (at `t`, or just
+    // after the last edge when that is later).
+    void close(Nanos t = 0) {
+        if (file_) {
+            std::fprintf(file_, "#%lld\n", static_cast<long long>(std::max<Nanos>(t - t0_, lastTime_ + 1)));
+            std::fclose(file_);
+        }
         file_ = nullptr;
         ids_.clear();
         lastTime_ = 0;
@@ -473,7 +480,8 @@ public:
         g_machine = this;
         wall0_ = WallNanos();
         reset();
-        if (const char* path = std::getenv("HWSIM_TRACE_VCD"); path && *path) startVcd(path);
+        if (const char* path = std::getenv("HWSIM_TRACE_VCD"); path && *path && !startVcd(path))
+            std::fprintf(stderr, "hwsim: cannot write the line trace %s: %s\n", path, std::strerror(errno));
         std::atexit([] {
             if (g_machine) g_machine->stopVcd();
         });
@@ -559,7 +567,7 @@ public:
         for (auto& p : ports_) ports.emplace_back(p->base(), p->lines());
         return vcd_.open(path, ports, now());
     }
-    void stopVcd() override { vcd_.close(); }
+    void stopVcd() override { vcd_.close(now()); }
     void flushVcd() override { vcd_.flush(); }
     Port* portAt(std::uint32_t address, unsigned& offset) override { return route(address, offset); }
 

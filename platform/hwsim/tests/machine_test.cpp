@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -207,8 +208,8 @@ TEST(Vcd, FileParsesBack) {
     std::string path = ::testing::TempDir() + "hwsim_trace.vcd";
     ASSERT_TRUE(m.startVcd(path));
     hwsim_test::Master master(0x378, true);
-    master.PortWrite(0x5C, 0x19, 0x55);
     m.out(0x278, 0x01);
+    master.PortWrite(0x5C, 0x19, 0x55);  // the trace's last edge: SDA rising for the STOP
     m.stopVcd();
 
     std::ifstream in(path);
@@ -218,7 +219,12 @@ TEST(Vcd, FileParsesBack) {
     bool definitions = true, sawTimescale = false;
     long long lastTime = -1;
     int stamps = 0, changes = 0;
+    std::string previous, last;  // the last two lines
     while (std::getline(in, line)) {
+        if (!line.empty()) {
+            previous = last;
+            last = line;
+        }
         std::istringstream words(line);
         std::string w;
         words >> w;
@@ -256,7 +262,23 @@ TEST(Vcd, FileParsesBack) {
     EXPECT_EQ(names, (std::set<std::string>{"port_378.scl", "port_378.sda", "port_278.scl", "port_278.sda"}));
     EXPECT_GE(stamps, 1 + 3 + 4 * 27 + 3);  // #0 and one per data write
     EXPECT_GT(changes, 2 * 27);
+    // A timestamp after the last edge, so that a decoder sees the last STOP end.
+    EXPECT_EQ(last[0], '#') << last;
+    EXPECT_TRUE(previous[0] == '0' || previous[0] == '1') << previous;
     std::remove(path.c_str());
+}
+
+TEST(VcdDeathTest, AnUnwritableTraceIsReportedOnce) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";  // a fresh process: the machine starts there
+    EXPECT_EXIT(
+        {
+            setenv("HWSIM_TRACE_VCD", "/nonexistent-folder/trace.vcd", 1);
+            machine().reset();
+            machine().out(0x378, 0x01);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^hwsim: cannot write the line trace /nonexistent-folder/trace.vcd: No such file or directory\n$");
 }
 
 }  // namespace

@@ -16,7 +16,4 @@ std::string Utf8FromBstr(BSTR b);
 std::string Utf8FromOle(const OLECHAR* s);
 std::u16string OleFromUtf8(std::string_view text);
 
-// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits in either case).
-bool GuidFromString(std::string_view text, GUID* out);
-
 }  // namespace com

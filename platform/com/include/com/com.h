@@ -144,11 +144,20 @@ struct SAFEARRAY {
     SAFEARRAYBOUND rgsabound[1];
 };
 
+// Features of a descriptor. With FADF_HAVEVARTYPE the element type is the 32-bit value just in
+// front of the descriptor, with FADF_HAVEIID the interface's IID the 16 bytes in front of it.
+// FADF_AUTO, FADF_STATIC and FADF_EMBEDDED: the caller owns the descriptor and the data.
+constexpr USHORT FADF_AUTO = 0x0001;
+constexpr USHORT FADF_STATIC = 0x0002;
+constexpr USHORT FADF_EMBEDDED = 0x0004;
+constexpr USHORT FADF_FIXEDSIZE = 0x0010;
+constexpr USHORT FADF_RECORD = 0x0020;
+constexpr USHORT FADF_HAVEIID = 0x0040;
+constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 constexpr USHORT FADF_BSTR = 0x0100;
 constexpr USHORT FADF_UNKNOWN = 0x0200;
 constexpr USHORT FADF_DISPATCH = 0x0400;
 constexpr USHORT FADF_VARIANT = 0x0800;
-constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 
 struct VARIANT {
     VARTYPE vt;
