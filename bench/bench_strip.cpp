@@ -50,7 +50,7 @@ struct Fixture {
     void feed(int64_t n, int64_t dtUs) {
         for (int64_t i = 0; i < n; ++i) {
             clock += dtUs;
-            const double t = clock / 1e6;
+            const double t = static_cast<double>(clock) / 1e6;
             for (int16_t tr = 0; tr < STRIPLib::TraceCount; ++tr)
                 strip.AddSample(tr, 2 + tr * 1.6 + 0.5 * std::sin(t * (0.3 + tr)) + 0.05 * std::sin(t * 97.0));
         }

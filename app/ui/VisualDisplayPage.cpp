@@ -339,7 +339,7 @@ void VisualDisplayPage::ClampLowLimitPointer() {
     const int64_t restore = ToFixed(g.ScaleMax() / 100 * m.restore);
     if (low > high - minimum) g.setElementValue(FromFixed(high - restore));
     const double value = g.ElementValue();
-    for (int16_t band : {0, 1}) {
+    for (int16_t band : {int16_t{0}, int16_t{1}}) {
         g.setGaugeElement(band);
         g.setBandStart(value);
     }
@@ -356,7 +356,7 @@ void VisualDisplayPage::ClampHighLimitPointer() {
     const int64_t restore = ToFixed(g.ScaleMax() / 100 * m.restore);
     if (high < low + minimum) g.setElementValue(FromFixed(low + restore));
     const double value = g.ElementValue();
-    for (int16_t band : {0, 1}) {
+    for (int16_t band : {int16_t{0}, int16_t{1}}) {
         g.setGaugeElement(band);
         g.setBandEnd(value);
     }

@@ -74,7 +74,7 @@ HRESULT SMBusProtocall::get_BitsToStayHigh(BYTE* value) {
 
 HRESULT SMBusProtocall::put_TotalSpeed(SHORT) { return S_OK; }
 HRESULT SMBusProtocall::get_TotalSpeed(SHORT* value) {
-    return ReturnValue(value, 0);
+    return ReturnValue(value, SHORT{0});
 }
 
 HRESULT SMBusProtocall::put_ThereWasNoAck(VARIANT_BOOL value) {

@@ -112,6 +112,8 @@ struct SystemCase {
     bool hasKey;
 };
 
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << "Windows " << c.winver; }
+
 class CPUSystems : public CPUStats, public ::testing::WithParamInterface<SystemCase> {};
 
 TEST_P(CPUSystems, ReadTheHostUsageOnlyWhereTheKeyExists) {
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, CPUSystems,
                          ::testing::Values(SystemCase{"95", true}, SystemCase{"98", true}, SystemCase{"me", true},
                                            SystemCase{"nt4", false}, SystemCase{"2000", false},
                                            SystemCase{"xp", false}, SystemCase{"10", false}),
-                         [](const auto& info) { return std::string("Windows_") + info.param.winver; });
+                         [](const auto& paramInfo) { return std::string("Windows_") + paramInfo.param.winver; });
 
 class CPUOverflow : public CPUStats, public ::testing::WithParamInterface<LONG> {};
 

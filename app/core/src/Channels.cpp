@@ -40,7 +40,7 @@ void loadTwoLimits(const Channel& ch) {
     readRegister(ch.highLimit);
     const double high = placeMarker(ch, 3);
     auto& g = gauge();
-    for (int16_t band : {0, 1}) {
+    for (int16_t band : {int16_t{0}, int16_t{1}}) {
         g.setGaugeElement(band);
         g.setBandStart(low);
         g.setBandEnd(high);

@@ -2,7 +2,7 @@
 // has run), with the simulated machine's clock stopped and the chips not live.
 #pragma once
 
-#include "visual_fixture.h"
+#include "mainform_fixture.h"
 
 #include <ChannelModePage.h>
 #include <ReadWritePage.h>
@@ -13,16 +13,10 @@
 #include <utility>
 #include <vector>
 
-class MainWindowFixture : public VisualFixture {
+class MainWindowFixture : public MainFormFixture {
 protected:
     MainForm& startOnMain(bool board = true) {
-        open();
-        next();
-        tick(board, !board);
-        next();
-        finish();
-        form = wizard->mainWindow();
-        if (!form) throw std::logic_error("no main window");
+        commit(board);
         machine.smbus().clearTransfers();
         return *form;
     }

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{[] { return boolean(false); }, VT_BSTR, VARIANT_ALPHABOOL, "BSTR:False"},
         ChangeCase{[] { return i4(1); }, VT_ARRAY | VT_UI1, 0, "0x80020005"},
         ChangeCase{[] { return i4(1); }, VT_EMPTY, 0, "EMPTY"}),
-    [](const testing::TestParamInfo<ChangeCase>& info) { return "case_" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ChangeCase>& paramInfo) { return "case_" + std::to_string(paramInfo.index); });
 
 TEST(Variant, ByReferenceSourceIsReadThrough) {
     SHORT value = 300;

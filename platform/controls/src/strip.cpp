@@ -276,7 +276,7 @@ void Strip::paintEvent(QPaintEvent*) {
             p.drawLine(x, pr.top() + 1, x, pr.bottom() - 1);
         }
         p.setPen(palette().color(QPalette::WindowText));
-        const double secs = -k * (spanUs_ / 1e6) / 6.0;
+        const double secs = -k * (static_cast<double>(spanUs_) / 1e6) / 6.0;
         const QString s = k == 0 ? QStringLiteral("0 s") : controls_paint::number(secs, std::fabs(secs - std::round(secs)) < 1e-9 ? 0 : 1);
         const int w = fm.horizontalAdvance(s);
         p.drawText(std::clamp(x - w / 2, 0, width() - w), pr.bottom() + 5 + fm.ascent(), s);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 
 using hwsim::BusEvent;
@@ -30,7 +31,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Polarity, Wire, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Inverted" : "Plain"; });
+                         [](const auto& paramInfo) { return paramInfo.param ? "Inverted" : "Plain"; });
 
 TEST_P(Wire, RegisterWriteThenRead) {
     master.PortWrite(0x5C, 0x19, 0xA5);
@@ -75,7 +76,7 @@ TEST_P(Wire, ReadTransactionOnTheWires) {
 }
 
 TEST_P(Wire, NoAcknowledgeAtAWrongAddress) {
-    for (std::uint8_t address : {0x58, 0x5A, 0x2E, 0x5E}) {
+    for (std::uint8_t address : std::initializer_list<std::uint8_t>{0x58, 0x5A, 0x2E, 0x5E}) {
         port().clearTrace();
         EXPECT_EQ(master.PortRead(address, 0x3E), 0xFF) << int(address);
         auto events = port().events();
@@ -180,8 +181,8 @@ TEST_P(Wire, ChannelModeEffects) {
 TEST_P(Wire, ReadOnlyRegistersIgnoreWrites) {
     master.PortWrite(0x5C, 0x40, 0x01);
     chip().step();
-    for (std::uint8_t reg : {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x3E, 0x3F, 0x41, 0x42,
-                             0x4C, 0x4D}) {
+    for (std::uint8_t reg : std::initializer_list<std::uint8_t>{0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27,
+                                                                0x28, 0x29, 0x3E, 0x3F, 0x41, 0x42, 0x4C, 0x4D}) {
         std::uint8_t before = chip().peek(reg);
         master.PortWrite(0x5C, reg, static_cast<std::uint8_t>(~before));
         EXPECT_EQ(chip().peek(reg), before) << std::hex << int(reg);
@@ -288,7 +289,7 @@ TEST_P(Wire, GarbageNeverWedgesTheSlave) {
 
 TEST_P(Wire, WrongPolarityProbeLeavesTheBoardUsable) {
     Master wrong(0x378, !GetParam());
-    for (std::uint8_t address : {0x5C, 0x58, 0x5A}) EXPECT_NE(wrong.PortRead(address, 0x3E), 0x41);
+    for (std::uint8_t address : std::initializer_list<std::uint8_t>{0x5C, 0x58, 0x5A}) EXPECT_NE(wrong.PortRead(address, 0x3E), 0x41);
     EXPECT_EQ(master.PortRead(0x5C, 0x3E), 0x41);
 }
 

@@ -29,7 +29,7 @@ float realClock() {
     time_t secs = tv.tv_sec;
     tm local{};
     localtime_r(&secs, &local);
-    double s = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + tv.tv_usec / 1e6;
+    double s = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(tv.tv_usec) / 1e6;
     return static_cast<float>(s);
 }
 

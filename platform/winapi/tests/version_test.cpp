@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"2:5.2.3790:Service Pack 2", 2, 5, 2, 3790, "Service Pack 2"},
                     VersionCase{"1:4.10.0x040A07CE", 1, 4, 10, 0x040A07CE, ""},
                     VersionCase{"3:1.2.1234", 3, 1, 2, 1234, ""}),
-    [](const testing::TestParamInfo<VersionCase>& info) {
+    [](const testing::TestParamInfo<VersionCase>& paramInfo) {
         std::string name = "winver_";  // a bare number would read as an index
-        for (const char* p = info.param.setting; *p; ++p)
+        for (const char* p = paramInfo.param.setting; *p; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });

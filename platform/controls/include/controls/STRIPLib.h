@@ -64,7 +64,7 @@ public:
     vb::OLE_COLOR TraceColor() const;  // colour of trace TraceIndex
     void setTraceColor(vb::OLE_COLOR c);
 
-    double TimeSpan() const { return spanUs_ / 1e6; }  // seconds shown; changing it clears
+    double TimeSpan() const { return static_cast<double>(spanUs_) / 1e6; }  // seconds shown; changing it clears
     void setTimeSpan(double seconds);
     vb::OLE_COLOR ChartBackColor() const { return backColor_; }
     void setChartBackColor(vb::OLE_COLOR c);

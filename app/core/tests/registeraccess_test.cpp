@@ -118,7 +118,7 @@ TEST_F(RegisterAccess, NoParallelPortReadsZeroAndDropsWrites) {
 }
 
 TEST_F(RegisterAccess, WriteLeavesContextUnchanged) {
-    for (int16_t medium : {1, 0}) {
+    for (int16_t medium : {int16_t{1}, int16_t{0}}) {
         SCOPED_TRACE(medium);
         chipbus::resetMachine();
         if (medium == 0) chipbus::selectMotherboard();
@@ -144,7 +144,7 @@ TEST_F(RegisterAccess, OutOfRangeRefusedBeforeTheBus) {
         {"RegisterAddress 256", chipbus::BoardChip, 256, 0x10},
         {"ChipAddress 256", 256, 0x2B, 0x10},
     };
-    for (int16_t medium : {1, 0}) {
+    for (int16_t medium : {int16_t{1}, int16_t{0}}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (medium ? " board" : " motherboard"));
             chipbus::resetMachine();
@@ -204,7 +204,7 @@ TEST_F(RegisterPage, EntryOutsideListRereadsLastRegister) {
     SelectedRegisterItem = 39;  // Revision
     core::SelectRegister();
     const QString names = w.bitnameCaptions();
-    for (int16_t entry : {0, 51, -3}) {
+    for (int16_t entry : {int16_t{0}, int16_t{51}, int16_t{-3}}) {
         chipbus::boardChip().poke(0x3F, static_cast<uint8_t>(0x30 + entry));
         SelectedRegisterItem = entry;
         core::SelectRegister();

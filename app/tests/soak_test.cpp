@@ -61,7 +61,7 @@ protected:
 
     void report(const char* what, std::pair<long, long> rss) {
         std::printf("%s: %d ticks in %.1f s (%.1f us each), resident %.1f MiB after warm-up, growth %ld KiB\n",
-                    what, kTicks, seconds, seconds * 1e6 / kTicks, rss.first / 1048576.0,
+                    what, kTicks, seconds, seconds * 1e6 / kTicks, static_cast<double>(rss.first) / 1048576.0,
                     (rss.second - rss.first) / 1024);
         RecordProperty("seconds", std::to_string(seconds));
         RecordProperty("growth_bytes", std::to_string(rss.second - rss.first));

@@ -40,6 +40,8 @@ struct VidCase {
     int low, high;  // -1: not written
 };
 
+void PrintTo(const VidCase& c, std::ostream* os) { *os << "VID " << c.vid; }
+
 class VidCodes : public EasySetup, public ::testing::WithParamInterface<VidCase> {};
 
 TEST_P(VidCodes, WritesInOrderAndTheChipHoldsThem) {
@@ -168,6 +170,10 @@ struct SliderCase {
     bool portWrite;  // which notification
     bool writes;
 };
+
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << (c.board ? "printer port" : "SMBus") << ", " << (c.portWrite ? "port" : "SMBus") << " notification";
+}
 
 class SliderMedium : public EasySetup, public ::testing::WithParamInterface<SliderCase> {};
 

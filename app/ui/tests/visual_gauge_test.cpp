@@ -114,6 +114,8 @@ struct ClampCase {
     double lowAfter, highAfter;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
 class Clamps : public Gauge, public ::testing::WithParamInterface<ClampCase> {};
 
 TEST_P(Clamps, KeepTheMarkersApart) {
@@ -123,7 +125,7 @@ TEST_P(Clamps, KeepTheMarkersApart) {
     choose(c.entry);
     setMarker(2, c.low);
     setMarker(3, c.high);
-    for (int16_t b : {0, 1}) {
+    for (int16_t b : {int16_t{0}, int16_t{1}}) {
         gauge().setGaugeElement(b);
         gauge().setBandStart(c.low);
         gauge().setBandEnd(c.high);
@@ -131,7 +133,7 @@ TEST_P(Clamps, KeepTheMarkersApart) {
     dragMarker(c.moved, c.to);
     EXPECT_NEAR(marker(2), c.lowAfter, 1e-9);
     EXPECT_NEAR(marker(3), c.highAfter, 1e-9);
-    for (int16_t b : {0, 1}) {
+    for (int16_t b : {int16_t{0}, int16_t{1}}) {
         EXPECT_NEAR(band(b).first, c.lowAfter, 1e-9) << b;
         EXPECT_NEAR(band(b).second, c.highAfter, 1e-9) << b;
     }
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"InternalHighFarEnough", 6, 1, 50, 55, 3, 66, 50, 66},
                       ClampCase{"Ain1LowTooClose", 3, 0, 1.0, 2.0, 2, 1.95, 2.0 - 0.1992, 2.0},
                       ClampCase{"Ain1LowFine", 3, 0, 1.0, 2.0, 2, 1.9004, 1.9004, 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Gauge, FanMarkerRunsNoClampTouchesNoBandAndWritesTheCount) {
     start();
@@ -155,7 +157,7 @@ TEST_F(Gauge, FanMarkerRunsNoClampTouchesNoBandAndWritesTheCount) {
     chip().poke(0x3B, 0x40);
     choose(3);
     EXPECT_EQ(Fan1Divisor, 2);
-    for (int16_t b : {0, 1}) {
+    for (int16_t b : {int16_t{0}, int16_t{1}}) {
         gauge().setGaugeElement(b);
         gauge().setBandStart(1);
         gauge().setBandEnd(2);

@@ -58,6 +58,8 @@ struct PrinterCommitCase {
     uint8_t chip;
 };
 
+void PrintTo(const PrinterCommitCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterCommit : public UiFixture, public ::testing::WithParamInterface<PrinterCommitCase> {};
 
 TEST_P(PrinterCommit, SetsPortPolarityDeviceAndSelection) {
@@ -92,7 +94,7 @@ TEST_P(PrinterCommit, SetsPortPolarityDeviceAndSelection) {
 INSTANTIATE_TEST_SUITE_P(Commit, PrinterCommit,
                          ::testing::Values(PrinterCommitCase{"NormalAt5C", false, 0x5C},
                                            PrinterCommitCase{"InvertedAt58", true, 0x58}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Commit, SMBusEntrySetsDeviceAndTypeAndKeepsPrinterPortAddress) {
     open();

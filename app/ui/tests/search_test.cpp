@@ -14,6 +14,8 @@ struct ProgressCase {
     std::vector<float> steps;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
 class ProgressTest : public UiFixture, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ProgressTest, StepsAndMaximum) {
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"PrinterPortFivePorts", true, false, 5, 33, {8, 16, 24, 32, 33}},
                       ProgressCase{"SMBusOnly", false, true, 1, 33, {11, 22, 33, 33}},
                       ProgressCase{"NoPortDetected", true, false, 0, 33, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 using Search = UiFixture;
 

@@ -26,6 +26,11 @@ struct TimerCase {
     bool visual, timer3, vid;
 };
 
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    static const char* const names[] = {"Main", "ReadWrite", "VisualDisplay", "ChannelMode"};
+    *os << names[c.tab] << " tab";
+}
+
 class Timers : public MainWindowFixture, public ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(Timers, OnlyTheTabsTimerRunsAfterTheChange) {
@@ -116,6 +121,8 @@ struct ModeCase {
     bool fanRevs, d2;
     int fan1, fan2, vcc3v3;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "0x16 " << Hex(c.mode); }
 
 class VisualMode : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -244,6 +251,8 @@ struct SwitchesCase {
     int mode;
     bool fan1, fan2, d2, vcc;
 };
+
+void PrintTo(const SwitchesCase& c, std::ostream* os) { *os << "0x16 " << Hex(c.mode); }
 
 class Switches : public MainWindowFixture, public ::testing::WithParamInterface<SwitchesCase> {};
 

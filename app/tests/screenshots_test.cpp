@@ -1,4 +1,5 @@
-// The pictures of the README: every window on the road through the program, saved into docs/.
+// The pictures of the README: every window on the road through the program, saved into the build
+// folder (the target docs-pictures copies them into docs/).
 // The machine's clock is stopped and the chart's clock driven by the ticks, so the pictures come
 // out the same on every run.
 #include "UiFixture.h"
@@ -31,20 +32,20 @@ protected:
         machine.setRealTime(true);
     }
 
-    // Saves the window as docs/NAME.png and checks that it holds a picture.
+    // Saves the window as NAME.png among the pictures and checks that it holds a picture.
     static void save(QWidget* w, const char* name) {
         ASSERT_NE(w, nullptr) << name;
         vb::PumpEvents(5);
         const QImage image = w->grab().toImage();
         EXPECT_GT(image.width(), 100) << name;
         EXPECT_GT(image.height(), 100) << name;
-        const QString path = QDir(QStringLiteral(QVM_DOCS_DIR)).absoluteFilePath(QString::fromLatin1(name) + ".png");
+        const QString path = QDir(QStringLiteral(QVM_PICTURES_DIR)).absoluteFilePath(QString::fromLatin1(name) + ".png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 };
 
 TEST_F(Pictures, EveryWindowForTheReadme) {
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(QVM_DOCS_DIR)));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(QVM_PICTURES_DIR)));
     open();
     save(wizard.get(), "wizard_1_welcome");
     next();

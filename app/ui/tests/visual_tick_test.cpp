@@ -50,6 +50,10 @@ struct VoltageCase {
     std::vector<int16_t> traces;
 };
 
+void PrintTo(const VoltageCase& c, std::ostream* os) {
+    *os << (c.fan1 ? "fan 1" : "AIN 1") << ", " << (c.fan2 ? "fan 2" : "AIN 2");
+}
+
 class VoltageView : public VisualFixture, public ::testing::WithParamInterface<VoltageCase> {};
 
 TEST_P(VoltageView, SamplesByChannelMode) {
@@ -89,6 +93,8 @@ struct FanCase {
     int16_t divisor;
     double rpm;
 };
+
+void PrintTo(const FanCase& c, std::ostream* os) { *os << "count " << c.count << " divisor " << c.divisor; }
 
 class FanView : public VisualFixture, public ::testing::WithParamInterface<FanCase> {};
 
@@ -143,7 +149,7 @@ TEST_F(Tick, TimerTicksFeedTheChartAndAFanViewWithFansKeepsRunning) {
 
 TEST_F(Tick, NoChannelRoutineForChannelZeroOrThirteen) {
     start();
-    for (int16_t channel : {0, 13}) {
+    for (int16_t channel : {int16_t{0}, int16_t{13}}) {
         ChartMode = 1;
         gauge().setCaption("untouched");
         SelectedChannel = channel;
@@ -186,6 +192,8 @@ struct LightCase {
     std::set<int> lit;
 };
 
+void PrintTo(const LightCase& c, std::ostream* os) { *os << c.name; }
+
 class Lights : public VisualFixture, public ::testing::WithParamInterface<LightCase> {};
 
 TEST_P(Lights, FollowTheStatusBits) {
@@ -221,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LightCase{"MirrorChassisBit", 0, 0x00, 0x10, 0, {10}},
                       LightCase{"Status2HighBitsIgnored", 0, 0xFC, 0xEF, 0, {}},
                       LightCase{"External2WhileTheSecondDiodeIsOn", 0x01, 0, 0, 1, {5, 11}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Tick, WrongLightsAreCorrected) {
     start();

@@ -74,6 +74,8 @@ struct MediumCase {
     bool usbRefused;
 };
 
+void PrintTo(const MediumCase& c, std::ostream* os) { *os << c.name; }
+
 class MediumRules : public UiFixture, public ::testing::WithParamInterface<MediumCase> {};
 
 TEST_P(MediumRules, MediaOfferedByBuild) {
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, MediumRules,
                          ::testing::Values(MediumCase{"Windows98Build1998", "98", true, false},
                                            MediumCase{"Windows2000Build2195", "2000", false, false},
                                            MediumCase{"Windows95Build950", "95", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Pages, NoMediumTickedAsksForOne) {
     setWindows("2000");

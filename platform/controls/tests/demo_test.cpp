@@ -158,7 +158,7 @@ TEST(DemoForm, SavesAScreenshotOfTheInstrumentPanel) {
 
     // The same gauge in the single-limit style of a fan input.
     LGAUGELib::LGauge& g = *form.gauge;
-    for (int16_t e : {0, 1, 3}) {
+    for (int16_t e : {int16_t{0}, int16_t{1}, int16_t{3}}) {
         g.setGaugeElement(e);
         g.setElementCrossStart(1);
         g.setElementCrossEnd(1);

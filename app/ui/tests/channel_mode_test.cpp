@@ -40,6 +40,11 @@ struct SwitchCase {
     int written;   // 0x16 written
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    static const char* const names[] = {"Fan1", "Fan2", "D2p", "D2n", "Vcc"};
+    *os << names[c.which] << (c.from ? " on" : " off") << ", 0x16 " << Hex(c.before) << " to " << Hex(c.written);
+}
+
 class SingleSwitch : public ChannelMode, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(SingleSwitch, ReadModifyWritesOnlyItsBit) {
@@ -75,6 +80,10 @@ struct D2Case {
     int mask;                    // 0x44 before
     Writes on, off;              // writes of switching on, then off again
 };
+
+void PrintTo(const D2Case& c, std::ostream* os) {
+    *os << (c.which == D2p ? "D2p" : "D2n") << ", 0x16 " << Hex(c.mode) << ", 0x44 " << Hex(c.mask);
+}
 
 class D2Pair : public ChannelMode, public ::testing::WithParamInterface<D2Case> {};
 

@@ -13,6 +13,8 @@ struct VersionCase {
     const char* buildText;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << "PLATFORM_WINVER=" << c.winver; }
+
 class VersionTable : public BusTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionTable, CodeAndBuildText) {

@@ -1,7 +1,7 @@
 // The register page against the simulated chip: bit writes, the two value boxes with their
 // readings and range refusal, the list's marks, continuous reading, layout and a screenshot.
 #include "FakeBus.h"
-#include "UiFixture.h"
+#include "mainform_fixture.h"
 
 #include <ReadWritePage.h>
 
@@ -45,30 +45,18 @@ void MoveOver(QWidget* w) {
 
 // The main window found and committed through the wizard on the printer port, on its
 // "Read/Write" tab; the machine's clock stopped, so registers hold what a test pokes.
-class RegisterPage : public UiFixture {
+class RegisterPage : public MainFormFixture {
 protected:
     void SetUp() override {
-        UiFixture::SetUp();
-        machine.setRealTime(false);
-        open();
-        next();
-        tick(true, false);
-        next();
-        finish();
-        form = wizard->mainWindow();
-        ASSERT_NE(form, nullptr);
+        MainFormFixture::SetUp();
+        commit(true);
         if (!entersTab()) return;
         form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
         form->Timer3->setEnabled(false);
     }
     virtual bool entersTab() const { return true; }
-    void TearDown() override {
-        UiFixture::TearDown();
-        machine.setRealTime(true);
-    }
 
     ReadWritePage& page() { return *form->readWritePage; }
-    hwsim::Qvm3650& chip() { return *machine.chipOnPort(0x378); }
     vb::Label* entry(int i) { return page().read_writedisplaytext[static_cast<size_t>(i)]; }
 
     // Pokes the register and clicks its list entry.
@@ -88,8 +76,6 @@ protected:
         for (int b = 7; b >= 0; --b) s += (v >> b) & 1 ? '1' : '0';
         return s;
     }
-
-    MainForm* form = nullptr;
 };
 
 TEST_F(RegisterPage, BitClickWritesTheBitReadsAgainAndShows) {
