@@ -2,11 +2,14 @@
 
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
+#include <core/Registers.h>
 
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace Declarations;
+using LinkNewComPort::ReadRegisterAt;
+using LinkNewComPort::WriteRegisterAt;
 
 namespace {
 
@@ -30,21 +33,10 @@ constexpr vb::OLE_COLOR PinText = vb::RGB(0, 0, 128);
 
 int rowCentre(int row) { return RowTop + row * RowPitch + SwitchHeight / 2; }
 
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
-
-void writeRegister(int reg, int value) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    ValueToWrite = static_cast<int16_t>(value & 0xFF);
-    LinkNewComPort::WriteRegister();
-}
-
 // Reads reg, sets the bits of set and clears those of clear, writes the result back.
 void modifyRegister(int reg, int set, int clear) {
-    readRegister(reg);
-    writeRegister(reg, (ValueRead & ~clear) | set);
+    ReadRegisterAt(reg);
+    WriteRegisterAt(reg, (ValueRead & ~clear) | set);
 }
 
 // The chip of the diagram: a package with one pin per switch row on its left edge, the pin's
@@ -242,21 +234,23 @@ std::array<vb::Label*, 11> ChannelModePage::pinLabels() const {
 // ---- Switches ---------------------------------------------------------------------------------------
 
 void ChannelModePage::fan1_ain1_toggle_Click() {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = fan1_ain1_toggle->ToggleState();
-    writeRegister(0x16, on ? (ValueRead | 0x01) : (ValueRead & ~0x01));
+    WriteRegisterAt(QVM3650::ChannelMode,
+                    on ? (ValueRead | QVM3650::Fan1PinIsAin1) : (ValueRead & ~QVM3650::Fan1PinIsAin1));
 }
 
 void ChannelModePage::fan2_ain2_toggle_Click(int16_t) {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = fan2_ain2_toggle[1]->ToggleState();
-    writeRegister(0x16, on ? (ValueRead & ~0x02) : (ValueRead | 0x02));
+    WriteRegisterAt(QVM3650::ChannelMode,
+                    on ? (ValueRead & ~QVM3650::Fan2PinIsAin2) : (ValueRead | QVM3650::Fan2PinIsAin2));
 }
 
 void ChannelModePage::Vcc_33_5_toggle_Click() {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = Vcc_33_5_toggle->ToggleState();
-    writeRegister(0x16, on ? (ValueRead | 0x08) : (ValueRead & ~0x08));
+    WriteRegisterAt(QVM3650::ChannelMode, on ? (ValueRead | QVM3650::VccOn5V) : (ValueRead & ~QVM3650::VccOn5V));
 }
 
 void ChannelModePage::d2p_25V_toggle_Click() { SwitchD2(d2p_25V_toggle, d2n_vccp2_toggle[0]); }
@@ -266,23 +260,23 @@ void ChannelModePage::d2n_vccp2_toggle_Click(int16_t) { SwitchD2(d2n_vccp2_toggl
 void ChannelModePage::SwitchD2(TOGGLELib::Toggle* mine, TOGGLELib::Toggle* other) {
     if (mine->ToggleState()) {
         other->setToggleState(true);
-        modifyRegister(0x16, 0x04, 0);
-        modifyRegister(0x44, 0x02, 0);
-        modifyRegister(0x44, 0x04, 0x01);
+        modifyRegister(QVM3650::ChannelMode, QVM3650::SecondDiode, 0);
+        modifyRegister(QVM3650::IntMask2, QVM3650::IntVccp2, 0);
+        modifyRegister(QVM3650::IntMask2, QVM3650::IntReserved2, QVM3650::Int12V);
     } else {
-        modifyRegister(0x44, 0, 0x02);
-        modifyRegister(0x44, 0, 0x01);
+        modifyRegister(QVM3650::IntMask2, 0, QVM3650::IntVccp2);
+        modifyRegister(QVM3650::IntMask2, 0, QVM3650::Int12V);
         other->setToggleState(false);
-        modifyRegister(0x16, 0, 0x04);
+        modifyRegister(QVM3650::ChannelMode, 0, QVM3650::SecondDiode);
     }
 }
 
 void ChannelModePage::ShowChannelMode(int value) {
-    fan1_ain1_toggle->setToggleState((value & 0x01) != 0);
-    fan2_ain2_toggle[1]->setToggleState((value & 0x02) == 0);
-    d2p_25V_toggle->setToggleState((value & 0x04) != 0);
-    d2n_vccp2_toggle[0]->setToggleState((value & 0x04) != 0);
-    Vcc_33_5_toggle->setToggleState((value & 0x08) != 0);
+    fan1_ain1_toggle->setToggleState((value & QVM3650::Fan1PinIsAin1) != 0);
+    fan2_ain2_toggle[1]->setToggleState((value & QVM3650::Fan2PinIsAin2) == 0);
+    d2p_25V_toggle->setToggleState((value & QVM3650::SecondDiode) != 0);
+    d2n_vccp2_toggle[0]->setToggleState((value & QVM3650::SecondDiode) != 0);
+    Vcc_33_5_toggle->setToggleState((value & QVM3650::VccOn5V) != 0);
 }
 
 // ---- VID view ---------------------------------------------------------------------------------------
@@ -291,12 +285,12 @@ void ChannelModePage::vid_channel_mode_Timer() { ShowVidBits(); }
 
 void ChannelModePage::ShowVidBits() {
     auto digit = [](int bit) { return (ValueRead >> bit) & 1 ? QStringLiteral("1") : QStringLiteral("0"); };
-    readRegister(0x47);
+    ReadRegisterAt(QVM3650::VidFanDivisor);
     vid_bit_0->setCaption(digit(0));
     vid_bit_1->setCaption(digit(1));
     vid_bit_2->setCaption(digit(2));
     vid_bit_3->setCaption(digit(3));
-    readRegister(0x49);
+    ReadRegisterAt(QVM3650::Vid4);
     vid_bit_4->setCaption(digit(0));
 }
 

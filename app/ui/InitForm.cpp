@@ -5,6 +5,7 @@
 
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
+#include <core/Registers.h>
 
 #include <QRegularExpression>
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr OLE_COLOR DarkGreen = RGB(0, 128, 0);
 constexpr OLE_COLOR DarkRed = RGB(192, 0, 0);
-constexpr BYTE CompanyIdRegister = 0x3E;
-constexpr BYTE CompanyId = 0x41;
 // A hidden page (left -5000) must lie wholly outside the window.
 constexpr int PageWidth = 4920;
 constexpr int FormWidth = 6360;
@@ -481,7 +480,7 @@ void InitForm::SearchPrinterPorts() {
             for (const auto& slot : CandidateAddresses) {
                 if (!slot) continue;
                 BYTE r = 0;
-                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), CompanyIdRegister, &r)) || r != CompanyId)
+                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue)
                     continue;
                 VARIANT_BOOL inverted = polarity;
                 if (FAILED(sp->get_DataInverted(&inverted))) inverted = polarity;
@@ -529,7 +528,7 @@ void InitForm::SearchSMBus() {
         if (!slot || !smb) continue;
         const int16_t a = static_cast<int16_t>(*slot / 2);
         BYTE r = 0;
-        if (FAILED(smb->PortRead(static_cast<BYTE>(a), CompanyIdRegister, &r)) || r != CompanyId) continue;
+        if (FAILED(smb->PortRead(static_cast<BYTE>(a), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue) continue;
         SMBusFoundAddress.push_back(a);
         ++SMBusFoundCount;
     }

@@ -83,7 +83,6 @@ private:
     void ClampLowLimitPointer();
     void ClampHighLimitPointer();
     void LimitWriteBack();
-    void WriteLimit(int reg, int16_t code);
     void SetLight(int light, bool on);         // written on every call
     void SetLightIfDiffers(int light, bool on);  // written only when it shows otherwise
 
