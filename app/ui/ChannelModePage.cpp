@@ -1,5 +1,7 @@
 #include "ChannelModePage.h"
 
+#include "Place.h"
+
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
 #include <core/Registers.h>
@@ -101,17 +103,6 @@ QPixmap LeadPicture(QSize size) {
     return pm;
 }
 
-vb::Label* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                     int width, int height, int16_t alignment) {
-    auto* l = new vb::Label(caption, parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setFontBold(true);
-    l->setAlignment(alignment);
-    return l;
-}
-
 TOGGLELib::Toggle* MakeSwitch(QWidget* parent, const QString& name, int16_t index, int row) {
     auto* t = new TOGGLELib::Toggle(TOGGLELib::tgSwitch, parent);
     t->setName(name);
@@ -136,11 +127,17 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     Vcc_33_5_toggle = MakeSwitch(Frame1, "Vcc_33_5_toggle", -1, 4);
 
     auto labelTop = [](int row) { return rowCentre(row) - PinLabelHeight / 2; };
+    auto pinLabel = [&](const char* name, const char* caption, int left, int row, int16_t alignment) {
+        vb::Label* l = ui::PlaceLabel(Frame1, name, caption, left, labelTop(row), PinLabelWidth, PinLabelHeight);
+        l->setFontBold(true);
+        l->setAlignment(alignment);
+        return l;
+    };
     auto offLabel = [&](const char* name, const char* caption, int row) {
-        return MakeLabel(Frame1, name, caption, OffLabelLeft, labelTop(row), PinLabelWidth, PinLabelHeight, 1);
+        return pinLabel(name, caption, OffLabelLeft, row, 1);
     };
     auto onLabel = [&](const char* name, const char* caption, int row) {
-        return MakeLabel(Frame1, name, caption, OnLabelLeft, labelTop(row), PinLabelWidth, PinLabelHeight, 0);
+        return pinLabel(name, caption, OnLabelLeft, row, 0);
     };
     Label8 = offLabel("Label8", "FAN 1", 0);
     Label9 = onLabel("Label9", "AIN 1", 0);
@@ -152,8 +149,10 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     Label17 = onLabel("Label17", "D2-", 3);
     Label10 = offLabel("Label10", "3.3V", 4);
     Label11 = onLabel("Label11", "5V", 4);
-    Label12 = MakeLabel(Frame1, "Label12", "Vcc", SwitchLeft, RowTop + 4 * RowPitch - PinLabelHeight - 30,
-                        SwitchWidth, PinLabelHeight, 2);
+    Label12 = ui::PlaceLabel(Frame1, "Label12", "Vcc", SwitchLeft, RowTop + 4 * RowPitch - PinLabelHeight - 30,
+                             SwitchWidth, PinLabelHeight);
+    Label12->setFontBold(true);
+    Label12->setAlignment(2);
     for (vb::Label* l : pinLabels()) {
         l->setForeColor(PinText);
         l->QLabel::setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
@@ -185,9 +184,14 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     for (int c = 0; c < 5; ++c) {
         const int left = VidFirst + c * VidColumn;
         const QString n = QString::number(4 - c);
-        vid_column[static_cast<size_t>(c)] = MakeLabel(Frame2, "vid_column", n, left, 420, VidColumn, 330, 2);
+        vb::Label* column = ui::PlaceLabel(Frame2, "vid_column", n, left, 420, VidColumn, 330);
+        column->setFontBold(true);
+        column->setAlignment(2);
+        vid_column[static_cast<size_t>(c)] = column;
         vid_column[static_cast<size_t>(c)]->setIndex(static_cast<int16_t>(c));
-        vb::Label* b = MakeLabel(Frame2, "vid_bit_" + n, "0", left + 60, 900, VidColumn - 120, 420, 2);
+        vb::Label* b = ui::PlaceLabel(Frame2, "vid_bit_" + n, "0", left + 60, 900, VidColumn - 120, 420);
+        b->setFontBold(true);
+        b->setAlignment(2);
         b->setBackStyle(1);
         b->setBackColor(vb::vbWindowBackground);
         b->setFontSize(12);

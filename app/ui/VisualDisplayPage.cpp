@@ -1,5 +1,7 @@
 #include "VisualDisplayPage.h"
 
+#include "Place.h"
+
 #include <core/Channels.h>
 #include <core/Conversions.h>
 #include <core/Declarations.h>
@@ -53,19 +55,6 @@ vb::Label* MakeEntry(QWidget* parent, int16_t index, int left, int top, int widt
     return l;
 }
 
-Threed::SSPanel* MakePanel(QWidget* parent, const QString& name, const QString& caption, int left, int width) {
-    auto* p = new Threed::SSPanel(caption, parent);
-    p->setName(name);
-    p->Move(left, PanelTop, width, PanelHeight);
-    p->setAlignment(Threed::ssCenterTop);
-    p->setBevelOuter(Threed::ssRaised);
-    p->setBevelInner(Threed::ssInset);
-    p->setBackColor(PanelBack);
-    p->setForeColor(PanelText);
-    p->setMouseTracking(true);
-    return p;
-}
-
 double volts(ChannelId id) { return core::Volts(ChannelOf(id), ValueRead); }
 
 // The minimum gap and restore gap of the clamps, in percent of ScaleMax, by channel item.
@@ -85,7 +74,9 @@ double FromFixed(int64_t f) { return static_cast<double>(f) / 10000.0; }
 VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, QWidget* page)
     : QObject(page), window_(window), timer_(visual_timer) {
     // Chart panel: the view headings one under the other, the strip chart below them.
-    SSPanel1 = MakePanel(page, "SSPanel1", "Graph", GraphLeft, GraphWidth);
+    SSPanel1 = ui::PlacePanel(page, "SSPanel1", "Graph", GraphLeft, PanelTop, GraphWidth, PanelHeight, PanelBack,
+                              PanelText);
+    SSPanel1->setMouseTracking(true);
     for (int16_t i = 0; i <= 2; ++i)
         visualdisplaytext[i] = MakeEntry(SSPanel1, i, 240, EntryTop + i * RowHeight, 1800);
     Strip2 = new STRIPLib::Strip(SSPanel1);
@@ -93,7 +84,9 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
     Strip2->Move(120, EntryTop + 3 * RowHeight + 90, GraphWidth - 240, PanelHeight - (EntryTop + 3 * RowHeight + 90) - 120);
 
     // Bargraph panel: channel entries with their lights, the chassis light, the gauge.
-    SSPanel6 = MakePanel(page, "SSPanel6", "Bargraph", BarLeft, BarWidth);
+    SSPanel6 = ui::PlacePanel(page, "SSPanel6", "Bargraph", BarLeft, PanelTop, BarWidth, PanelHeight, PanelBack,
+                              PanelText);
+    SSPanel6->setMouseTracking(true);
     int row = 0;
     for (const Row& r : ChannelRows) {
         const int top = EntryTop + row * RowHeight;
