@@ -101,5 +101,3 @@ void MainForm::Form_Load() {
 void MainForm::Form_Unload() { core::CloseHelp(); }
 
 void MainForm::Command3_Click() { frmAbout::ShowAbout(); }
-
-void MainForm::move_mouse_away_readwrite() { readWritePage->move_mouse_away_readwrite(); }

@@ -75,9 +75,6 @@ public:
     void Intrusion_Click();
     void aout_slider_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
-    vb::Form& window() const { return window_; }
-    vb::Timer& timer() const { return timer_; }
-
 private:
     void SynchroniseGauge();
     void ClampLowLimitPointer();
