@@ -114,7 +114,6 @@ HRESULT loadServer(std::string path, void** handle) {
 extern "C" {
 
 HRESULT CoInitialize(void*) { return S_OK; }
-void CoUninitialize() {}
 
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
     if (!lpsz || cchMax < 39) return 0;
