@@ -1,12 +1,17 @@
 #include "ChannelModePage.h"
 
+#include "Place.h"
+
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
+#include <core/Registers.h>
 
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace Declarations;
+using LinkNewComPort::ReadRegisterAt;
+using LinkNewComPort::WriteRegisterAt;
 
 namespace {
 
@@ -30,21 +35,10 @@ constexpr vb::OLE_COLOR PinText = vb::RGB(0, 0, 128);
 
 int rowCentre(int row) { return RowTop + row * RowPitch + SwitchHeight / 2; }
 
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
-
-void writeRegister(int reg, int value) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    ValueToWrite = static_cast<int16_t>(value & 0xFF);
-    LinkNewComPort::WriteRegister();
-}
-
 // Reads reg, sets the bits of set and clears those of clear, writes the result back.
 void modifyRegister(int reg, int set, int clear) {
-    readRegister(reg);
-    writeRegister(reg, (ValueRead & ~clear) | set);
+    ReadRegisterAt(reg);
+    WriteRegisterAt(reg, (ValueRead & ~clear) | set);
 }
 
 // The chip of the diagram: a package with one pin per switch row on its left edge, the pin's
@@ -109,17 +103,6 @@ QPixmap LeadPicture(QSize size) {
     return pm;
 }
 
-vb::Label* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                     int width, int height, int16_t alignment) {
-    auto* l = new vb::Label(caption, parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setFontBold(true);
-    l->setAlignment(alignment);
-    return l;
-}
-
 TOGGLELib::Toggle* MakeSwitch(QWidget* parent, const QString& name, int16_t index, int row) {
     auto* t = new TOGGLELib::Toggle(TOGGLELib::tgSwitch, parent);
     t->setName(name);
@@ -144,11 +127,17 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     Vcc_33_5_toggle = MakeSwitch(Frame1, "Vcc_33_5_toggle", -1, 4);
 
     auto labelTop = [](int row) { return rowCentre(row) - PinLabelHeight / 2; };
+    auto pinLabel = [&](const char* name, const char* caption, int left, int row, int16_t alignment) {
+        vb::Label* l = ui::PlaceLabel(Frame1, name, caption, left, labelTop(row), PinLabelWidth, PinLabelHeight);
+        l->setFontBold(true);
+        l->setAlignment(alignment);
+        return l;
+    };
     auto offLabel = [&](const char* name, const char* caption, int row) {
-        return MakeLabel(Frame1, name, caption, OffLabelLeft, labelTop(row), PinLabelWidth, PinLabelHeight, 1);
+        return pinLabel(name, caption, OffLabelLeft, row, 1);
     };
     auto onLabel = [&](const char* name, const char* caption, int row) {
-        return MakeLabel(Frame1, name, caption, OnLabelLeft, labelTop(row), PinLabelWidth, PinLabelHeight, 0);
+        return pinLabel(name, caption, OnLabelLeft, row, 0);
     };
     Label8 = offLabel("Label8", "FAN 1", 0);
     Label9 = onLabel("Label9", "AIN 1", 0);
@@ -160,8 +149,10 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     Label17 = onLabel("Label17", "D2-", 3);
     Label10 = offLabel("Label10", "3.3V", 4);
     Label11 = onLabel("Label11", "5V", 4);
-    Label12 = MakeLabel(Frame1, "Label12", "Vcc", SwitchLeft, RowTop + 4 * RowPitch - PinLabelHeight - 30,
-                        SwitchWidth, PinLabelHeight, 2);
+    Label12 = ui::PlaceLabel(Frame1, "Label12", "Vcc", SwitchLeft, RowTop + 4 * RowPitch - PinLabelHeight - 30,
+                             SwitchWidth, PinLabelHeight);
+    Label12->setFontBold(true);
+    Label12->setAlignment(2);
     for (vb::Label* l : pinLabels()) {
         l->setForeColor(PinText);
         l->QLabel::setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
@@ -193,9 +184,14 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
     for (int c = 0; c < 5; ++c) {
         const int left = VidFirst + c * VidColumn;
         const QString n = QString::number(4 - c);
-        vid_column[static_cast<size_t>(c)] = MakeLabel(Frame2, "vid_column", n, left, 420, VidColumn, 330, 2);
+        vb::Label* column = ui::PlaceLabel(Frame2, "vid_column", n, left, 420, VidColumn, 330);
+        column->setFontBold(true);
+        column->setAlignment(2);
+        vid_column[static_cast<size_t>(c)] = column;
         vid_column[static_cast<size_t>(c)]->setIndex(static_cast<int16_t>(c));
-        vb::Label* b = MakeLabel(Frame2, "vid_bit_" + n, "0", left + 60, 900, VidColumn - 120, 420, 2);
+        vb::Label* b = ui::PlaceLabel(Frame2, "vid_bit_" + n, "0", left + 60, 900, VidColumn - 120, 420);
+        b->setFontBold(true);
+        b->setAlignment(2);
         b->setBackStyle(1);
         b->setBackColor(vb::vbWindowBackground);
         b->setFontSize(12);
@@ -242,21 +238,23 @@ std::array<vb::Label*, 11> ChannelModePage::pinLabels() const {
 // ---- Switches ---------------------------------------------------------------------------------------
 
 void ChannelModePage::fan1_ain1_toggle_Click() {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = fan1_ain1_toggle->ToggleState();
-    writeRegister(0x16, on ? (ValueRead | 0x01) : (ValueRead & ~0x01));
+    WriteRegisterAt(QVM3650::ChannelMode,
+                    on ? (ValueRead | QVM3650::Fan1PinIsAin1) : (ValueRead & ~QVM3650::Fan1PinIsAin1));
 }
 
 void ChannelModePage::fan2_ain2_toggle_Click(int16_t) {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = fan2_ain2_toggle[1]->ToggleState();
-    writeRegister(0x16, on ? (ValueRead & ~0x02) : (ValueRead | 0x02));
+    WriteRegisterAt(QVM3650::ChannelMode,
+                    on ? (ValueRead & ~QVM3650::Fan2PinIsAin2) : (ValueRead | QVM3650::Fan2PinIsAin2));
 }
 
 void ChannelModePage::Vcc_33_5_toggle_Click() {
-    readRegister(0x16);
+    ReadRegisterAt(QVM3650::ChannelMode);
     const bool on = Vcc_33_5_toggle->ToggleState();
-    writeRegister(0x16, on ? (ValueRead | 0x08) : (ValueRead & ~0x08));
+    WriteRegisterAt(QVM3650::ChannelMode, on ? (ValueRead | QVM3650::VccOn5V) : (ValueRead & ~QVM3650::VccOn5V));
 }
 
 void ChannelModePage::d2p_25V_toggle_Click() { SwitchD2(d2p_25V_toggle, d2n_vccp2_toggle[0]); }
@@ -266,23 +264,23 @@ void ChannelModePage::d2n_vccp2_toggle_Click(int16_t) { SwitchD2(d2n_vccp2_toggl
 void ChannelModePage::SwitchD2(TOGGLELib::Toggle* mine, TOGGLELib::Toggle* other) {
     if (mine->ToggleState()) {
         other->setToggleState(true);
-        modifyRegister(0x16, 0x04, 0);
-        modifyRegister(0x44, 0x02, 0);
-        modifyRegister(0x44, 0x04, 0x01);
+        modifyRegister(QVM3650::ChannelMode, QVM3650::SecondDiode, 0);
+        modifyRegister(QVM3650::IntMask2, QVM3650::IntVccp2, 0);
+        modifyRegister(QVM3650::IntMask2, QVM3650::IntReserved2, QVM3650::Int12V);
     } else {
-        modifyRegister(0x44, 0, 0x02);
-        modifyRegister(0x44, 0, 0x01);
+        modifyRegister(QVM3650::IntMask2, 0, QVM3650::IntVccp2);
+        modifyRegister(QVM3650::IntMask2, 0, QVM3650::Int12V);
         other->setToggleState(false);
-        modifyRegister(0x16, 0, 0x04);
+        modifyRegister(QVM3650::ChannelMode, 0, QVM3650::SecondDiode);
     }
 }
 
 void ChannelModePage::ShowChannelMode(int value) {
-    fan1_ain1_toggle->setToggleState((value & 0x01) != 0);
-    fan2_ain2_toggle[1]->setToggleState((value & 0x02) == 0);
-    d2p_25V_toggle->setToggleState((value & 0x04) != 0);
-    d2n_vccp2_toggle[0]->setToggleState((value & 0x04) != 0);
-    Vcc_33_5_toggle->setToggleState((value & 0x08) != 0);
+    fan1_ain1_toggle->setToggleState((value & QVM3650::Fan1PinIsAin1) != 0);
+    fan2_ain2_toggle[1]->setToggleState((value & QVM3650::Fan2PinIsAin2) == 0);
+    d2p_25V_toggle->setToggleState((value & QVM3650::SecondDiode) != 0);
+    d2n_vccp2_toggle[0]->setToggleState((value & QVM3650::SecondDiode) != 0);
+    Vcc_33_5_toggle->setToggleState((value & QVM3650::VccOn5V) != 0);
 }
 
 // ---- VID view ---------------------------------------------------------------------------------------
@@ -291,12 +289,12 @@ void ChannelModePage::vid_channel_mode_Timer() { ShowVidBits(); }
 
 void ChannelModePage::ShowVidBits() {
     auto digit = [](int bit) { return (ValueRead >> bit) & 1 ? QStringLiteral("1") : QStringLiteral("0"); };
-    readRegister(0x47);
+    ReadRegisterAt(QVM3650::VidFanDivisor);
     vid_bit_0->setCaption(digit(0));
     vid_bit_1->setCaption(digit(1));
     vid_bit_2->setCaption(digit(2));
     vid_bit_3->setCaption(digit(3));
-    readRegister(0x49);
+    ReadRegisterAt(QVM3650::Vid4);
     vid_bit_4->setCaption(digit(0));
 }
 

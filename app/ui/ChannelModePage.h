@@ -80,9 +80,6 @@ public:
     // The pin labels of the diagram, in the order of the members above.
     std::array<vb::Label*, 11> pinLabels() const;
 
-    vb::Form& window() const { return window_; }
-    vb::Timer& timer() const { return timer_; }
-
 private:
     // The two D2 switches: mine was switched, other follows it.
     void SwitchD2(TOGGLELib::Toggle* mine, TOGGLELib::Toggle* other);

@@ -2,9 +2,11 @@
 
 #include "MainForm.h"
 #include "Pictures.h"
+#include "Place.h"
 
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
+#include <core/Registers.h>
 
 #include <QRegularExpression>
 
@@ -18,8 +20,6 @@ namespace {
 
 constexpr OLE_COLOR DarkGreen = RGB(0, 128, 0);
 constexpr OLE_COLOR DarkRed = RGB(192, 0, 0);
-constexpr BYTE CompanyIdRegister = 0x3E;
-constexpr BYTE CompanyId = 0x41;
 // A hidden page (left -5000) must lie wholly outside the window.
 constexpr int PageWidth = 4920;
 constexpr int FormWidth = 6360;
@@ -73,18 +73,6 @@ void PassOver(const std::function<void()>& step) {
     }
 }
 
-Label* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height,
-                 const QString& caption = QString()) {
-    auto* l = new Label(caption, parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setWordWrap(true);
-    l->setAlignment(0);
-    l->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
 Frame* MakePage(QWidget* parent, const QString& name) {
     auto* f = new Frame(parent);
     f->setName(name);
@@ -116,10 +104,11 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
 
     // Page 1: welcome.
     WelcomePanel = MakePage(this, "WelcomePanel");
-    WelcomeLBL = MakeLabel(WelcomePanel, "WelcomeLBL", 240, 480, 4440, 1500);
+    WelcomeLBL = ui::PlaceLabel(WelcomePanel, "WelcomeLBL", QString(), 240, 480, 4440, 1500);
     WelcomeLBL->setFontSize(12);
     WelcomeLBL->setFontBold(true);
-    WelcomeInstructionsLBL = MakeLabel(WelcomePanel, "WelcomeInstructionsLBL", 240, 3000, 4440, 360);
+    WelcomeInstructionsLBL = ui::PlaceLabel(WelcomePanel, "WelcomeInstructionsLBL", QString(), 240, 3000,
+                                            4440, 360);
 
     // Page 2: search medium.
     SeclectComsMediumPanel = MakePage(this, "SeclectComsMediumPanel");
@@ -127,13 +116,15 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
     PPCheck->setName("PPCheck");
     PPCheck->Move(180, 300, 2040, 330);
     PPCheck->setValue(1);
-    PPSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "PPSearchDescLBL", 2340, 330, 2460, 720);
+    PPSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "PPSearchDescLBL", QString(), 2340, 330, 2460,
+                                     720);
     PPSearchDescLBL->setForeColor(DarkGreen);
     SMBusCheck = new CheckBox("On-Board SMBus", SeclectComsMediumPanel);
     SMBusCheck->setName("SMBusCheck");
     SMBusCheck->Move(180, 1200, 2040, 330);
     SMBusCheck->setValue(0);
-    SMBusSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", 2340, 1230, 2460, 1260);
+    SMBusSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", QString(), 2340, 1230,
+                                        2460, 1260);
     SMBusSearchDescLBL->setForeColor(DarkGreen);
     SMBusBaseAddressTXT = new TextBox(SeclectComsMediumPanel);
     SMBusBaseAddressTXT->setName("SMBusBaseAddressTXT");
@@ -145,17 +136,20 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
     USBCheck->setValue(0);
     USBCheck->setEnabled(false);
     USBCheck->setVisible(false);
-    USBSearchDescLBL = MakeLabel(SeclectComsMediumPanel, "USBSearchDescLBL", 2340, 2610, 2460, 360);
+    USBSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "USBSearchDescLBL", QString(), 2340, 2610,
+                                      2460, 360);
     USBSearchDescLBL->setForeColor(DarkGreen);
     USBSearchDescLBL->setVisible(false);
-    SearchMediumInstLBL = MakeLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", 240, 3000, 4440, 360);
+    SearchMediumInstLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", QString(), 240, 3000,
+                                         4440, 360);
 
     // Page 3: searching.
     SearchingPanel = MakePage(this, "SearchingPanel");
-    SearchingLBL = MakeLabel(SearchingPanel, "SearchingLBL", 240, 300, 4440, 360, "Searching");
+    SearchingLBL = ui::PlaceLabel(SearchingPanel, "SearchingLBL", "Searching", 240, 300, 4440, 360);
     SearchingLBL->setFontBold(true);
     SearchingLBL->setFontSize(12);
-    SearchingDetailsLBL = MakeLabel(SearchingPanel, "SearchingDetailsLBL", 240, 900, 4440, 600);
+    SearchingDetailsLBL = ui::PlaceLabel(SearchingPanel, "SearchingDetailsLBL", QString(), 240, 900, 4440,
+                                         600);
     SearchProgress = new MSComctlLib::ProgressBar(SearchingPanel);
     SearchProgress->setName("SearchProgress");
     SearchProgress->Move(240, 1800, 4440, 330);
@@ -163,15 +157,16 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
 
     // Page 4: results.
     SearchResultsPanel = MakePage(this, "SearchResultsPanel");
-    SearchResultsDescLBL = MakeLabel(SearchResultsPanel, "SearchResultsDescLBL", 240, 240, 4440, 360,
-                                     "Search Results");
+    SearchResultsDescLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsDescLBL", "Search Results", 240,
+                                          240, 4440, 360);
     SearchResultsDescLBL->setFontBold(true);
     SearchResultsDescLBL->setFontSize(12);
     SearchResultsLIST = new ListBox(SearchResultsPanel);
     SearchResultsLIST->setName("SearchResultsLIST");
     SearchResultsLIST->Move(120, 660, 4680, 1500);
-    SearchResultsLBL = MakeLabel(SearchResultsPanel, "SearchResultsLBL", 240, 2280, 4440, 600);
-    SearchInsLBL = MakeLabel(SearchResultsPanel, "SearchInsLBL", 240, 3000, 4440, 360);
+    SearchResultsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsLBL", QString(), 240, 2280, 4440,
+                                      600);
+    SearchInsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchInsLBL", QString(), 240, 3000, 4440, 360);
 
     BackCMD = MakeButton(this, "BackCMD", "< Back", 1800);
     BackCMD->setEnabled(false);
@@ -481,7 +476,7 @@ void InitForm::SearchPrinterPorts() {
             for (const auto& slot : CandidateAddresses) {
                 if (!slot) continue;
                 BYTE r = 0;
-                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), CompanyIdRegister, &r)) || r != CompanyId)
+                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue)
                     continue;
                 VARIANT_BOOL inverted = polarity;
                 if (FAILED(sp->get_DataInverted(&inverted))) inverted = polarity;
@@ -529,7 +524,7 @@ void InitForm::SearchSMBus() {
         if (!slot || !smb) continue;
         const int16_t a = static_cast<int16_t>(*slot / 2);
         BYTE r = 0;
-        if (FAILED(smb->PortRead(static_cast<BYTE>(a), CompanyIdRegister, &r)) || r != CompanyId) continue;
+        if (FAILED(smb->PortRead(static_cast<BYTE>(a), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue) continue;
         SMBusFoundAddress.push_back(a);
         ++SMBusFoundCount;
     }

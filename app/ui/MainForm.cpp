@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "ChannelModePage.h"
 #include "Pictures.h"
+#include "Place.h"
 #include "ReadWritePage.h"
 #include "VisualDisplayPage.h"
 #include "frmAbout.h"
@@ -14,15 +15,6 @@
 using namespace vb;
 
 namespace {
-
-Label* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-                 int height) {
-    auto* l = new Label(caption, parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    return l;
-}
 
 Timer* MakeTimer(QObject* parent, const QString& name) {
     auto* t = new Timer(parent);
@@ -53,7 +45,7 @@ MainForm::MainForm(QWidget* parent) : Form(parent) {
     Main_Form_Tab->Move(60, 60, 11880, 8280);
 
     QWidget* page = Main_Form_Tab->Page(MainTab);
-    Label4 = MakeLabel(page, "Label4", "QVM3650 Evaluation Software", 240, 420, 11280, 660);
+    Label4 = ui::PlaceLabel(page, "Label4", "QVM3650 Evaluation Software", 240, 420, 11280, 660);
     Label4->setFontSize(20);
     Label4->setFontBold(true);
     Label4->setAlignment(2);
@@ -64,13 +56,13 @@ MainForm::MainForm(QWidget* parent) : Form(parent) {
     Image2->setStretch(true);
     Image2->setPicture(Pictures::EvaluationBoard(QSize(twipsToPixels(4800), twipsToPixels(4200))));
 
-    Label5 = MakeLabel(page, "Label5", "Version:", 6000, 1620, 1140, 330);
+    Label5 = ui::PlaceLabel(page, "Label5", "Version:", 6000, 1620, 1140, 330);
     Label5->setFontBold(true);
-    lblVersion = MakeLabel(page, "lblVersion", QString(), 7200, 1620, 3600, 330);
-    Label3 = MakeLabel(page, "Label3", "Press F1 for Help.", 6000, 2160, 4800, 330);
-    Label28 = MakeLabel(page, "Label28", "Note:", 6000, 2880, 1140, 330);
+    lblVersion = ui::PlaceLabel(page, "lblVersion", QString(), 7200, 1620, 3600, 330);
+    Label3 = ui::PlaceLabel(page, "Label3", "Press F1 for Help.", 6000, 2160, 4800, 330);
+    Label28 = ui::PlaceLabel(page, "Label28", "Note:", 6000, 2880, 1140, 330);
     Label28->setFontBold(true);
-    Label31 = MakeLabel(page, "Label31", NoteText(), 6000, 3240, 5340, 1920);
+    Label31 = ui::PlaceLabel(page, "Label31", NoteText(), 6000, 3240, 5340, 1920);
     Label31->setWordWrap(true);
     Label31->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -109,5 +101,3 @@ void MainForm::Form_Load() {
 void MainForm::Form_Unload() { core::CloseHelp(); }
 
 void MainForm::Command3_Click() { frmAbout::ShowAbout(); }
-
-void MainForm::move_mouse_away_readwrite() { readWritePage->move_mouse_away_readwrite(); }

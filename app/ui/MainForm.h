@@ -55,8 +55,6 @@ public:
     static int StartBitNotice();
     static QString StartBitNoticeText();
     void Command3_Click();
-    // The pointer leaves the register list (ReadWritePage).
-    void move_mouse_away_readwrite();
 
     // The note text of Label31.
     static QString NoteText();

@@ -6,17 +6,10 @@
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
 #include <core/RegisterDisplay.h>
+#include <core/Registers.h>
 
 using namespace Declarations;
-
-namespace {
-
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
-
-}  // namespace
+using LinkNewComPort::ReadRegisterAt;
 
 QString MainForm::StartBitNoticeText() {
     return QStringLiteral(
@@ -62,19 +55,19 @@ void MainForm::Main_Form_Tab_Changed(int16_t) {
     case VisualDisplayTab: {
         VisualDisplayPage& vd = *visualDisplayPage;
         HoverItem = 1;
-        readRegister(0x19);
+        ReadRegisterAt(QVM3650::AnalogOutput);
         vd.aout_slider->setSliderPosition(ValueRead);
         Timer3->setEnabled(false);
 
-        readRegister(0x16);
+        ReadRegisterAt(QVM3650::ChannelMode);
         const int mode = ValueRead;
-        const bool ain1 = (mode & 0x01) != 0;
+        const bool ain1 = (mode & QVM3650::Fan1PinIsAin1) != 0;
         vd.visualdisplaytext[3]->setCaption(ain1 ? "AIN 1" : "Fan 1");
         Fan1IsFan = ain1 ? 0 : 1;
-        const bool ain2 = (mode & 0x02) != 0;
+        const bool ain2 = (mode & QVM3650::Fan2PinIsAin2) != 0;
         vd.visualdisplaytext[4]->setCaption(ain2 ? "AIN 2" : "Fan 2");
         Fan2IsFan = ain2 ? 0 : 1;
-        const bool d2 = (mode & 0x04) != 0;
+        const bool d2 = (mode & QVM3650::SecondDiode) != 0;
         vd.visualdisplaytext[14]->setVisible(d2);
         vd.SSPanel11[11]->setVisible(d2);
         vd.visualdisplaytext[7]->setVisible(!d2);
@@ -82,7 +75,7 @@ void MainForm::Main_Form_Tab_Changed(int16_t) {
         vd.SSPanel11[1]->setVisible(!d2);
         vd.SSPanel11[5]->setVisible(!d2);
         D2Mode = d2 ? 1 : 0;
-        VccIs3V3 = (mode & 0x08) != 0 ? 0 : 1;
+        VccIs3V3 = (mode & QVM3650::VccOn5V) != 0 ? 0 : 1;
         vd.visualdisplaytext[2]->setVisible(Fan1IsFan == 1 || Fan2IsFan == 1);
 
         vd.visualdisplaytext_Click(1);
@@ -91,7 +84,7 @@ void MainForm::Main_Form_Tab_Changed(int16_t) {
         vd.visualdisplaytext[12]->setForeColor(core::MarkSelected);
         vid_channel_mode->setEnabled(false);
 
-        readRegister(0x40);
+        ReadRegisterAt(QVM3650::Config1);
         if (StartBitNoticeShown == 0 && ValueRead != 3) {
             StartBitNoticeShown = 1;  // before the box opens: at most once, also while it is open
             const int answer = StartBitNotice();
@@ -103,7 +96,7 @@ void MainForm::Main_Form_Tab_Changed(int16_t) {
     case ChannelModeTab:
         visual_timer->setEnabled(false);
         Timer3->setEnabled(false);
-        readRegister(0x16);
+        ReadRegisterAt(QVM3650::ChannelMode);
         channelModePage->ShowChannelMode(ValueRead);
         vid_channel_mode->setInterval(50);
         vid_channel_mode->setEnabled(true);

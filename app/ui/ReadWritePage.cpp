@@ -1,5 +1,7 @@
 #include "ReadWritePage.h"
 
+#include "Place.h"
+
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
 #include <core/RegisterDisplay.h>
@@ -47,31 +49,9 @@ constexpr vb::OLE_COLOR PanelBack = vb::RGB(236, 238, 242);
 constexpr vb::OLE_COLOR HeaderText = vb::RGB(24, 40, 72);
 constexpr vb::OLE_COLOR ListBack = vb::RGB(212, 216, 222);
 
-Threed::SSPanel* MakePanel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                           int width, int height) {
-    auto* p = new Threed::SSPanel(caption, parent);
-    p->setName(name);
-    p->Move(left, top, width, height);
-    p->setAlignment(Threed::ssCenterTop);
-    p->setBevelOuter(Threed::ssRaised);
-    p->setBevelInner(Threed::ssInset);
-    p->setBackColor(PanelBack);
-    p->setForeColor(HeaderText);
-    return p;
-}
-
-vb::Label* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
-                     int height) {
-    auto* l = new vb::Label(caption, parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    return l;
-}
-
 vb::Label* MakeIndexed(QWidget* parent, const QString& name, int16_t index, const QString& caption, int left,
                        int top, int width, int height) {
-    vb::Label* l = MakeLabel(parent, name, caption, left, top, width, height);
+    vb::Label* l = ui::PlaceLabel(parent, name, caption, left, top, width, height);
     l->setIndex(index);
     return l;
 }
@@ -129,7 +109,8 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     using vb::Label;
 
     // Digit panel: the digits in a row, bit 7 leftmost, their names below.
-    SSPanel3 = MakePanel(page, "SSPanel3", QString(), Margin, DigitsTop, PageWidth - Margin, DigitsHeight);
+    SSPanel3 = ui::PlacePanel(page, "SSPanel3", QString(), Margin, DigitsTop, PageWidth - Margin,
+                              DigitsHeight, PanelBack, HeaderText);
     SSPanel3->setToolTipText(QString::fromLatin1(DigitTip));
     bitname[9] = MakeIndexed(SSPanel3, "bitname", 9, "(Click Digits)", 150, 90, 3000, 270);
     bitname[9]->setFontSize(8);
@@ -139,7 +120,8 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     for (int k = 0; k < 8; ++k) {
         const int b = 7 - k;
         const int left = digitsLeft + k * DigitColumn;
-        Label* d = MakeLabel(SSPanel3, QStringLiteral("bit%1").arg(b), "0", left + 330, 330, DigitColumn - 660, 690);
+        Label* d = ui::PlaceLabel(SSPanel3, QStringLiteral("bit%1").arg(b), "0", left + 330, 330,
+                                  DigitColumn - 660, 690);
         d->setBackStyle(1);
         d->setBackColor(vb::vbWhite);
         d->setForeColor(DigitColour);
@@ -158,7 +140,8 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     }
 
     // "Read/Write": the continuous-reading switch and its state.
-    SSPanel38 = MakePanel(page, "SSPanel38", "Read/Write", Margin, MiddleTop, 3030, MiddleHeight);
+    SSPanel38 = ui::PlacePanel(page, "SSPanel38", "Read/Write", Margin, MiddleTop, 3030, MiddleHeight,
+                               PanelBack, HeaderText);
     SSRibbon5 = new Threed::SSRibbon("Read Continuously", SSPanel38);
     SSRibbon5->setName("SSRibbon5");
     SSRibbon5->Move(195, 540, 2640, 420);
@@ -169,21 +152,26 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     SSPanel7->setBackColor(vb::vbWhite);
 
     // Register type and address.
-    SSPanel13 = MakePanel(page, "SSPanel13", QString(), 3210, MiddleTop, 4500, MiddleHeight);
-    Label* typeCaption = MakeLabel(SSPanel13, "Label2", "Current Register Type:", 180, 165, 4140, 300);
+    SSPanel13 = ui::PlacePanel(page, "SSPanel13", QString(), 3210, MiddleTop, 4500, MiddleHeight, PanelBack,
+                               HeaderText);
+    Label* typeCaption = ui::PlaceLabel(SSPanel13, "Label2", "Current Register Type:", 180, 165, 4140, 300);
     typeCaption->setFontBold(true);
-    current_reg_type_label = MakeLabel(SSPanel13, "current_reg_type_label", "Configuration", 180, 480, 4140, 300);
+    current_reg_type_label = ui::PlaceLabel(SSPanel13, "current_reg_type_label", "Configuration", 180, 480,
+                                            4140, 300);
     current_reg_type_label->setWordWrap(false);
-    Label* addressCaption = MakeLabel(SSPanel13, "Label6", "Current Register Address:", 180, 900, 3000, 300);
+    Label* addressCaption = ui::PlaceLabel(SSPanel13, "Label6", "Current Register Address:", 180, 900, 3000,
+                                           300);
     addressCaption->setFontBold(true);
     addressCaption->setWordWrap(false);
-    current_reg_address_label = MakeLabel(SSPanel13, "current_reg_address_label", "0", 3210, 900, 420, 300);
+    current_reg_address_label = ui::PlaceLabel(SSPanel13, "current_reg_address_label", "0", 3210, 900, 420,
+                                               300);
     current_reg_address_label->setFontBold(true);
     current_reg_address_label->setWordWrap(false);
-    MakeLabel(SSPanel13, "Label16", "(Hex)", 3660, 900, 720, 300)->setWordWrap(false);
+    ui::PlaceLabel(SSPanel13, "Label16", "(Hex)", 3660, 900, 720, 300)->setWordWrap(false);
 
     // "Write": the two value boxes.
-    SSPanel37 = MakePanel(page, "SSPanel37", "Write", 7800, MiddleTop, PageWidth - 7800, MiddleHeight);
+    SSPanel37 = ui::PlacePanel(page, "SSPanel37", "Write", 7800, MiddleTop, PageWidth - 7800, MiddleHeight,
+                               PanelBack, HeaderText);
     bitname[20] = MakeIndexed(SSPanel37, "bitname", 20, "Hex", 210, 585, 570, 300);
     bitname[21] = MakeIndexed(SSPanel37, "bitname", 21, "Dec", 210, 1035, 570, 300);
     Text6 = new vb::TextBox(SSPanel37);
@@ -228,7 +216,8 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
         const ListPanel& p = ListPanels[k];
         int width = 0;
         for (int w : widths[k]) width += w;
-        Threed::SSPanel* panel = MakePanel(page, p.name, p.caption, left, ListsTop, width, listsHeight);
+        Threed::SSPanel* panel = ui::PlacePanel(page, p.name, p.caption, left, ListsTop, width, listsHeight,
+                                                PanelBack, HeaderText);
         *panels[k] = panel;
         int x = 0;
         for (size_t c = 0; c < p.columns.size(); ++c) {

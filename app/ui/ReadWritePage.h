@@ -107,9 +107,6 @@ public:
     void SSPanel5_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void SSPanel7_Click();
 
-    vb::Form& window() const { return window_; }
-    vb::Timer& timer() const { return timer_; }
-
 private:
     // Writes a value-box byte; the other box shows it through show.
     void WriteValueBox(std::optional<int16_t> value, vb::TextBox* other, QString (*show)(int));

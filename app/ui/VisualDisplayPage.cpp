@@ -1,16 +1,20 @@
 #include "VisualDisplayPage.h"
 
+#include "Place.h"
+
 #include <core/Channels.h>
 #include <core/Conversions.h>
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
 #include <core/RegisterDisplay.h>
+#include <core/Registers.h>
 #include <core/VisualDisplay.h>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace Declarations;
+using LinkNewComPort::ReadRegisterAt;
 using core::ChannelId;
 using core::ChannelOf;
 
@@ -51,24 +55,6 @@ vb::Label* MakeEntry(QWidget* parent, int16_t index, int left, int top, int widt
     return l;
 }
 
-Threed::SSPanel* MakePanel(QWidget* parent, const QString& name, const QString& caption, int left, int width) {
-    auto* p = new Threed::SSPanel(caption, parent);
-    p->setName(name);
-    p->Move(left, PanelTop, width, PanelHeight);
-    p->setAlignment(Threed::ssCenterTop);
-    p->setBevelOuter(Threed::ssRaised);
-    p->setBevelInner(Threed::ssInset);
-    p->setBackColor(PanelBack);
-    p->setForeColor(PanelText);
-    p->setMouseTracking(true);
-    return p;
-}
-
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
-
 double volts(ChannelId id) { return core::Volts(ChannelOf(id), ValueRead); }
 
 // The minimum gap and restore gap of the clamps, in percent of ScaleMax, by channel item.
@@ -88,7 +74,9 @@ double FromFixed(int64_t f) { return static_cast<double>(f) / 10000.0; }
 VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, QWidget* page)
     : QObject(page), window_(window), timer_(visual_timer) {
     // Chart panel: the view headings one under the other, the strip chart below them.
-    SSPanel1 = MakePanel(page, "SSPanel1", "Graph", GraphLeft, GraphWidth);
+    SSPanel1 = ui::PlacePanel(page, "SSPanel1", "Graph", GraphLeft, PanelTop, GraphWidth, PanelHeight, PanelBack,
+                              PanelText);
+    SSPanel1->setMouseTracking(true);
     for (int16_t i = 0; i <= 2; ++i)
         visualdisplaytext[i] = MakeEntry(SSPanel1, i, 240, EntryTop + i * RowHeight, 1800);
     Strip2 = new STRIPLib::Strip(SSPanel1);
@@ -96,7 +84,9 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
     Strip2->Move(120, EntryTop + 3 * RowHeight + 90, GraphWidth - 240, PanelHeight - (EntryTop + 3 * RowHeight + 90) - 120);
 
     // Bargraph panel: channel entries with their lights, the chassis light, the gauge.
-    SSPanel6 = MakePanel(page, "SSPanel6", "Bargraph", BarLeft, BarWidth);
+    SSPanel6 = ui::PlacePanel(page, "SSPanel6", "Bargraph", BarLeft, PanelTop, BarWidth, PanelHeight, PanelBack,
+                              PanelText);
+    SSPanel6->setMouseTracking(true);
     int row = 0;
     for (const Row& r : ChannelRows) {
         const int top = EntryTop + row * RowHeight;
@@ -174,7 +164,7 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
 
 void VisualDisplayPage::visual_timer_Timer() {
     auto sample = [this](int reg, int16_t trace, auto convert) {
-        readRegister(reg);
+        ReadRegisterAt(reg);
         const double value = convert();
         Strip2->AddSample(trace, value);
         if (sampleAdded) sampleAdded(trace, value);
@@ -182,9 +172,9 @@ void VisualDisplayPage::visual_timer_Timer() {
     auto temperature = [] { return static_cast<double>(core::DecodeTemperature()); };
     switch (ChartMode) {
     case 0:
-        sample(0x27, 0, temperature);
-        sample(0x26, 1, temperature);
-        if (D2Mode == 1) sample(0x20, 2, temperature);
+        sample(QVM3650::IntTemp, 0, temperature);
+        sample(QVM3650::ExtTemp, 1, temperature);
+        if (D2Mode == 1) sample(QVM3650::V2V5, 2, temperature);
         break;
     case 1: {
         struct VoltageSample {
@@ -193,21 +183,21 @@ void VisualDisplayPage::visual_timer_Timer() {
             ChannelId id;
         };
         const VoltageSample samples[] = {
-            {0x20, 2, ChannelId::V2V5},
-            {0x21, 3, ChannelId::Vccp1},
-            {0x22, 4, VccIs3V3 == 1 ? ChannelId::Vcc3V3 : ChannelId::Vcc5V},
-            {0x23, 5, ChannelId::V5},
-            {0x24, 6, ChannelId::V12},
-            {0x25, 7, ChannelId::Vccp2},
+            {QVM3650::V2V5, 2, ChannelId::V2V5},
+            {QVM3650::Vccp1, 3, ChannelId::Vccp1},
+            {QVM3650::Vcc, 4, VccIs3V3 == 1 ? ChannelId::Vcc3V3 : ChannelId::Vcc5V},
+            {QVM3650::V5, 5, ChannelId::V5},
+            {QVM3650::V12, 6, ChannelId::V12},
+            {QVM3650::Vccp2, 7, ChannelId::Vccp2},
         };
         for (const VoltageSample& s : samples) sample(s.reg, s.trace, [&] { return volts(s.id); });
-        if (Fan1IsFan == 0) sample(0x28, 0, [] { return volts(ChannelId::Ain1); });
-        if (Fan2IsFan == 0) sample(0x29, 1, [] { return volts(ChannelId::Ain2); });
+        if (Fan1IsFan == 0) sample(QVM3650::Fan1Ain1, 0, [] { return volts(ChannelId::Ain1); });
+        if (Fan2IsFan == 0) sample(QVM3650::Fan2Ain2, 1, [] { return volts(ChannelId::Ain2); });
         break;
     }
     case 2:
-        if (Fan1IsFan != 0) sample(0x28, 0, [] { return core::FanSpeedForChart(Fan1Divisor); });
-        if (Fan2IsFan != 0) sample(0x29, 1, [] { return core::FanSpeedForChart(Fan2Divisor); });
+        if (Fan1IsFan != 0) sample(QVM3650::Fan1Ain1, 0, [] { return core::FanSpeedForChart(Fan1Divisor); });
+        if (Fan2IsFan != 0) sample(QVM3650::Fan2Ain2, 1, [] { return core::FanSpeedForChart(Fan2Divisor); });
         if (Fan1IsFan == 0 && Fan2IsFan == 0) timer_.setEnabled(false);
         break;
     default: break;
@@ -233,9 +223,9 @@ void VisualDisplayPage::visual_timer_Timer() {
     default: break;
     }
 
-    readRegister(0x41);
+    ReadRegisterAt(QVM3650::IntStatus1);
     ShowInterruptStatus1();
-    readRegister(0x42);
+    ReadRegisterAt(QVM3650::IntStatus2);
     ShowInterruptStatus2();
 }
 
@@ -269,10 +259,10 @@ void VisualDisplayPage::ShowInterruptStatus1() {
 
 void VisualDisplayPage::ShowInterruptStatus2() {
     const int v = ValueRead;
-    SetLightIfDiffers(3, (v & 0x01) != 0);
-    SetLightIfDiffers(1, (v & 0x02) != 0);
-    readRegister(0x4D);
-    SetLightIfDiffers(10, (ValueRead & 0x10) != 0);
+    SetLightIfDiffers(3, (v & QVM3650::Int12V) != 0);
+    SetLightIfDiffers(1, (v & QVM3650::IntVccp2) != 0);
+    ReadRegisterAt(QVM3650::IntStatusMirror2);
+    SetLightIfDiffers(10, (ValueRead & QVM3650::IntChassis) != 0);
 }
 
 // ---- Limit gauge editing ----------------------------------------------------------------------------
@@ -384,12 +374,6 @@ int16_t VisualDisplayPage::TemperatureLimitCode(double v) {
     return whole >= 0 ? static_cast<int16_t>(whole) : static_cast<int16_t>(256 + whole);
 }
 
-void VisualDisplayPage::WriteLimit(int reg, int16_t code) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    ValueToWrite = code;
-    LinkNewComPort::WriteRegister();
-}
-
 void VisualDisplayPage::LimitWriteBack() {
     const core::Channel* ch = core::ChannelForItem(SelectedChannel);
     if (!ch) return;
@@ -403,10 +387,10 @@ void VisualDisplayPage::LimitWriteBack() {
         return 0;
     };
     g.setGaugeElement(2);
-    WriteLimit(ch->lowLimit, convert(g.ElementValue()));
+    LinkNewComPort::WriteRegisterAt(ch->lowLimit, convert(g.ElementValue()));
     if (ch->highLimit < 0) return;
     g.setGaugeElement(3);
-    WriteLimit(ch->highLimit, convert(g.ElementValue()));
+    LinkNewComPort::WriteRegisterAt(ch->highLimit, convert(g.ElementValue()));
 }
 
 // ---- List, panels and lights ------------------------------------------------------------------------

@@ -75,15 +75,11 @@ public:
     void Intrusion_Click();
     void aout_slider_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
-    vb::Form& window() const { return window_; }
-    vb::Timer& timer() const { return timer_; }
-
 private:
     void SynchroniseGauge();
     void ClampLowLimitPointer();
     void ClampHighLimitPointer();
     void LimitWriteBack();
-    void WriteLimit(int reg, int16_t code);
     void SetLight(int light, bool on);         // written on every call
     void SetLightIfDiffers(int light, bool on);  // written only when it shows otherwise
 

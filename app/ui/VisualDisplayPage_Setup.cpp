@@ -2,18 +2,21 @@
 
 #include <core/Declarations.h>
 #include <core/LinkNewComPort.h>
+#include <core/Registers.h>
 
 #include <cmath>
 #include <cstdint>
 
 using namespace Declarations;
+using LinkNewComPort::ReadRegisterAt;
+using LinkNewComPort::WriteRegisterAt;
 
 namespace {
 
 // Vccp1 limit codes by VID code 0..30 (code 31: no core).
 struct VidLimits {
-    uint8_t low;   // 0x2E
-    uint8_t high;  // 0x2D
+    uint8_t low;   // Vccp1Low
+    uint8_t high;  // Vccp1High
 };
 constexpr VidLimits VidLimitTable[31] = {
     {0x82, 0x9F}, {0x7F, 0x9C}, {0x7C, 0x98}, {0x79, 0x94}, {0x75, 0x90}, {0x72, 0x8C}, {0x6F, 0x88},
@@ -24,26 +27,18 @@ constexpr VidLimits VidLimitTable[31] = {
 };
 constexpr int NoCore = 31;
 
-void writeRegister(int reg, int value) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    ValueToWrite = static_cast<int16_t>(value);
-    LinkNewComPort::WriteRegister();
-}
-
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
-
 // The fixed limits, in the order written.
 struct Limit {
     int reg;
     int value;
 };
 constexpr Limit FixedLimits[] = {
-    {0x3C, 0xA8}, {0x1B, 0x89}, {0x3B, 0xA9}, {0x2B, 0xD3}, {0x2C, 0xAB}, {0x2F, 0xD3},
-    {0x30, 0xAB}, {0x31, 0xD3}, {0x32, 0xAB}, {0x33, 0xD3}, {0x34, 0xAB}, {0x35, 0x8C},
-    {0x36, 0x72}, {0x37, 0x5A}, {0x38, 0x00}, {0x39, 0x5A}, {0x3A, 0x00},
+    {QVM3650::Fan2Ain2High, 0xA8}, {QVM3650::Ain2Low, 0x89},     {QVM3650::Fan1Ain1High, 0xA9},
+    {QVM3650::V2V5High, 0xD3},     {QVM3650::V2V5Low, 0xAB},     {QVM3650::VccHigh, 0xD3},
+    {QVM3650::VccLow, 0xAB},       {QVM3650::V5High, 0xD3},      {QVM3650::V5Low, 0xAB},
+    {QVM3650::V12High, 0xD3},      {QVM3650::V12Low, 0xAB},      {QVM3650::Vccp2High, 0x8C},
+    {QVM3650::Vccp2Low, 0x72},     {QVM3650::ExtTempHigh, 0x5A}, {QVM3650::ExtTempLow, 0x00},
+    {QVM3650::IntTempHigh, 0x5A},  {QVM3650::IntTempLow, 0x00},
 };
 
 // The slider's position as a register value: nearest whole number, halves to even.
@@ -52,9 +47,9 @@ int16_t SliderValue(double position) { return static_cast<int16_t>(std::nearbyin
 }  // namespace
 
 void VisualDisplayPage::Command1_Click() {
-    writeRegister(0x40, 0x03);
-    writeRegister(0x16, 0x02);
-    writeRegister(0x47, 0x50);
+    WriteRegisterAt(QVM3650::Config1, 0x03);
+    WriteRegisterAt(QVM3650::ChannelMode, 0x02);
+    WriteRegisterAt(QVM3650::VidFanDivisor, 0x50);
 
     visualdisplaytext[3]->setCaption("Fan 1");
     visualdisplaytext[4]->setCaption("AIN 2");
@@ -65,25 +60,25 @@ void VisualDisplayPage::Command1_Click() {
     D2Mode = 0;
     VccIs3V3 = 1;
 
-    writeRegister(0x19, 0xFF);
+    WriteRegisterAt(QVM3650::AnalogOutput, 0xFF);
     aout_slider->setSliderPosition(255);
 
-    for (const Limit& l : FixedLimits) writeRegister(l.reg, l.value);
-    writeRegister(0x43, 0x00);
-    writeRegister(0x44, 0x00);
+    for (const Limit& l : FixedLimits) WriteRegisterAt(l.reg, l.value);
+    WriteRegisterAt(QVM3650::IntMask1, 0x00);
+    WriteRegisterAt(QVM3650::IntMask2, 0x00);
 
     visualdisplaytext_Click(1);
     visualdisplaytext_Click(12);
 
-    readRegister(0x47);
-    int vid = ValueRead & 0x0F;
-    readRegister(0x49);
-    vid |= (ValueRead & 0x01) << 4;
+    ReadRegisterAt(QVM3650::VidFanDivisor);
+    int vid = ValueRead & QVM3650::Vid0To3;
+    ReadRegisterAt(QVM3650::Vid4);
+    vid |= (ValueRead & QVM3650::Vid4Bit) << 4;
     if (vid == NoCore) {
         vb::MsgBox("VID bits indicate No Core, Vccp Limits not Set", vb::vbOKOnly, "Warning");
     } else {
-        writeRegister(0x2E, VidLimitTable[vid].low);
-        writeRegister(0x2D, VidLimitTable[vid].high);
+        WriteRegisterAt(QVM3650::Vccp1Low, VidLimitTable[vid].low);
+        WriteRegisterAt(QVM3650::Vccp1High, VidLimitTable[vid].high);
     }
 
     visualdisplaytext[7]->setVisible(true);
@@ -95,19 +90,15 @@ void VisualDisplayPage::Command1_Click() {
 
 void VisualDisplayPage::aout_slider_PortWrite() {
     if (BusMedium != 1) return;
-    RegisterAddress = 0x19;
-    ValueToWrite = SliderValue(aout_slider->SliderPosition());
-    LinkNewComPort::WriteRegister();
+    WriteRegisterAt(QVM3650::AnalogOutput, SliderValue(aout_slider->SliderPosition()));
 }
 
 void VisualDisplayPage::aout_slider_SMBusWrite() {
     if (BusMedium != 0) return;
-    RegisterAddress = 0x19;
-    ValueToWrite = SliderValue(aout_slider->SliderPosition());
-    LinkNewComPort::WriteRegister();
+    WriteRegisterAt(QVM3650::AnalogOutput, SliderValue(aout_slider->SliderPosition()));
 }
 
-void VisualDisplayPage::Intrusion_Click() { writeRegister(0x46, 0x80); }
+void VisualDisplayPage::Intrusion_Click() { WriteRegisterAt(QVM3650::ChassisClear, QVM3650::ClearChassis); }
 
 void VisualDisplayPage::aout_slider_MouseMove(int16_t, int16_t, float, float) {
     window_.setMousePointer(vb::vbCustom);

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "Pictures.h"
+#include "Place.h"
 
 #include <QPointer>
 
@@ -12,15 +13,6 @@ namespace {
 QPointer<frmAbout>& Instance() {
     static QPointer<frmAbout> instance;
     return instance;
-}
-
-Label* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height) {
-    auto* l = new Label(parent);
-    l->setName(name);
-    l->Move(left, top, width, height);
-    l->setWordWrap(true);
-    l->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
 }
 
 }  // namespace
@@ -37,16 +29,16 @@ frmAbout::frmAbout(QWidget* parent) : Form(parent) {
     picIcon->setStretch(true);
     picIcon->setPicture(Pictures::ChipIcon(QSize(twipsToPixels(720), twipsToPixels(720))));
 
-    lblTitle = MakeLabel(this, "lblTitle", 1200, 240, 4860, 480);
+    lblTitle = ui::Place<Label>(this, "lblTitle", 1200, 240, 4860, 480);
     lblTitle->setFontSize(12);
     lblTitle->setFontBold(true);
-    lblVersion = MakeLabel(this, "lblVersion", 1200, 780, 4860, 300);
-    lblDescription = MakeLabel(this, "lblDescription", 1200, 1200, 4860, 1140);
+    lblVersion = ui::Place<Label>(this, "lblVersion", 1200, 780, 4860, 300);
+    lblDescription = ui::Place<Label>(this, "lblDescription", 1200, 1200, 4860, 1140);
     lblDescription->setCaption(
         "This software allows the user to read and write to an QVM3650 on a computer motherboard connected to the "
         "SMBus or alternatively, an QVM3650 Evaluation Board connected to either a parallel printer port or a PC "
         "SMBus ");
-    lblDisclaimer = MakeLabel(this, "lblDisclaimer", 240, 2700, 4200, 600);
+    lblDisclaimer = ui::Place<Label>(this, "lblDisclaimer", 240, 2700, 4200, 600);
     lblDisclaimer->setCaption("Warning: ");
 
     cmdOK = new CommandButton("OK", this);

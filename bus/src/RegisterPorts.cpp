@@ -58,40 +58,6 @@ HRESULT DataPort::putref_EEPROM(_EEPROM* value) { return PutRefChild<_EEPROM, II
 HRESULT DataPort::put_Value(BYTE value) { return RegisterWrite(0, value); }
 HRESULT DataPort::get_Value(BYTE* value) { return RegisterRead(0, value); }
 
-// ---- StatusPort --------------------------------------------------------------------------------
-
-const com::DispMember StatusPort::kDispTable[] = {
-    com::Put<&_StatusPort::put_Value>("Value", 1, VT_UI1),
-    com::Get<&_StatusPort::get_Value>("Value", 1, VT_UI1),
-};
-const size_t StatusPort::kDispCount = std::size(kDispTable);
-
-HRESULT StatusPort::Create(_StatusPort** out) {
-    if (!out) return E_POINTER;
-    *out = new StatusPort();
-    return S_OK;
-}
-
-HRESULT StatusPort::put_Value(BYTE value) { return RegisterWrite(1, value); }
-HRESULT StatusPort::get_Value(BYTE* value) { return RegisterRead(1, value); }
-
-// ---- ControlPort -------------------------------------------------------------------------------
-
-const com::DispMember ControlPort::kDispTable[] = {
-    com::Put<&_ControlPort::put_Value>("Value", 1, VT_UI1),
-    com::Get<&_ControlPort::get_Value>("Value", 1, VT_UI1),
-};
-const size_t ControlPort::kDispCount = std::size(kDispTable);
-
-HRESULT ControlPort::Create(_ControlPort** out) {
-    if (!out) return E_POINTER;
-    *out = new ControlPort();
-    return S_OK;
-}
-
-HRESULT ControlPort::put_Value(BYTE value) { return RegisterWrite(2, value); }
-HRESULT ControlPort::get_Value(BYTE* value) { return RegisterRead(2, value); }
-
 HRESULT CreateDataPort(_DataPort** out) { return DataPort::Create(out); }
 HRESULT CreateStatusPort(_StatusPort** out) { return StatusPort::Create(out); }
 HRESULT CreateControlPort(_ControlPort** out) { return ControlPort::Create(out); }

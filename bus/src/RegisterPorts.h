@@ -5,6 +5,8 @@
 
 #include <com/dispatch.h>
 
+#include <iterator>
+
 namespace bus {
 
 // Register frame of one access at PortAddress + offset: a read yields 0 and a write is dropped
@@ -34,40 +36,39 @@ private:
     com::Ptr<_EEPROM> eeprom_;
 };
 
-class StatusPort final : public com::DispatchObject<StatusPort, _StatusPort, IID__StatusPort> {
+// StatusPort and ControlPort: the register at PortAddress + Offset, read and written whole.
+template <class Interface, const IID& Iid, int Offset>
+class OffsetPort final : public com::DispatchObject<OffsetPort<Interface, Iid, Offset>, Interface, Iid> {
 public:
     static const com::DispMember kDispTable[];
     static const size_t kDispCount;
 
-    static HRESULT Create(_StatusPort** out);
+    static HRESULT Create(Interface** out) {
+        if (!out) return E_POINTER;
+        *out = new OffsetPort();
+        return S_OK;
+    }
 
-    HRESULT put_Value(BYTE value) override;
-    HRESULT get_Value(BYTE* value) override;
+    HRESULT put_Value(BYTE value) override { return RegisterWrite(Offset, value); }
+    HRESULT get_Value(BYTE* value) override { return RegisterRead(Offset, value); }
 
 private:
-    friend class com::DispatchObject<StatusPort, _StatusPort, IID__StatusPort>;
-    StatusPort() = default;
-    ~StatusPort() = default;
+    friend class com::DispatchObject<OffsetPort, Interface, Iid>;
+    OffsetPort() = default;
+    ~OffsetPort() = default;
 
     LiveObject live_;
 };
 
-class ControlPort final : public com::DispatchObject<ControlPort, _ControlPort, IID__ControlPort> {
-public:
-    static const com::DispMember kDispTable[];
-    static const size_t kDispCount;
-
-    static HRESULT Create(_ControlPort** out);
-
-    HRESULT put_Value(BYTE value) override;
-    HRESULT get_Value(BYTE* value) override;
-
-private:
-    friend class com::DispatchObject<ControlPort, _ControlPort, IID__ControlPort>;
-    ControlPort() = default;
-    ~ControlPort() = default;
-
-    LiveObject live_;
+template <class Interface, const IID& Iid, int Offset>
+const com::DispMember OffsetPort<Interface, Iid, Offset>::kDispTable[] = {
+    com::Put<&Interface::put_Value>("Value", 1, VT_UI1),
+    com::Get<&Interface::get_Value>("Value", 1, VT_UI1),
 };
+template <class Interface, const IID& Iid, int Offset>
+const size_t OffsetPort<Interface, Iid, Offset>::kDispCount = std::size(kDispTable);
+
+using StatusPort = OffsetPort<_StatusPort, IID__StatusPort, 1>;
+using ControlPort = OffsetPort<_ControlPort, IID__ControlPort, 2>;
 
 }  // namespace bus

@@ -3,6 +3,7 @@
 #include "core/Declarations.h"
 #include "core/LinkNewComPort.h"
 #include "core/MainView.h"
+#include "core/Registers.h"
 
 #include <controls/LGAUGELib.h>
 
@@ -11,13 +12,9 @@ namespace core {
 namespace {
 
 using namespace Declarations;
+using LinkNewComPort::ReadRegisterAt;
 
 LGAUGELib::LGauge& gauge() { return *View().limits_gauge(); }
-
-void readRegister(int reg) {
-    RegisterAddress = static_cast<int16_t>(reg);
-    LinkNewComPort::ReadRegister();
-}
 
 int16_t& divisorOf(const Channel& ch) { return ch.fan == 1 ? Fan1Divisor : Fan2Divisor; }
 
@@ -35,9 +32,9 @@ double placeMarker(const Channel& ch, int16_t e) {
 }
 
 void loadTwoLimits(const Channel& ch) {
-    readRegister(ch.lowLimit);
+    ReadRegisterAt(ch.lowLimit);
     const double low = placeMarker(ch, 2);
-    readRegister(ch.highLimit);
+    ReadRegisterAt(ch.highLimit);
     const double high = placeMarker(ch, 3);
     auto& g = gauge();
     for (int16_t band : {int16_t{0}, int16_t{1}}) {
@@ -48,16 +45,16 @@ void loadTwoLimits(const Channel& ch) {
 }
 
 void loadFanLimit(const Channel& ch) {
-    readRegister(0x47);
+    ReadRegisterAt(QVM3650::VidFanDivisor);
     divisorOf(ch) = ch.fan == 1 ? Fan1DivisorFromRegister(ValueRead) : Fan2DivisorFromRegister(ValueRead);
-    readRegister(ch.lowLimit);
+    ReadRegisterAt(ch.lowLimit);
     auto& g = gauge();
     g.setGaugeElement(2);
     g.setElementValue(FanSpeedForGauge(divisorOf(ch)));
 }
 
 void showReading(const Channel& ch) {
-    readRegister(ch.valueRegister);
+    ReadRegisterAt(ch.valueRegister);
     auto& g = gauge();
     g.setReadingIndex(1);
     switch (ch.conversion) {

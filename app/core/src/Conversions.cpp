@@ -1,6 +1,7 @@
 #include "core/Conversions.h"
 
 #include "core/Declarations.h"
+#include "core/Registers.h"
 
 #include <QLocale>
 
@@ -17,20 +18,20 @@ constexpr int16_t None = -1;
 
 // In ChannelId order.
 const Channel Channels[ChannelCount] = {
-    {3, "Fan 1", When::Fan1IsFan, 0x28, 0x3B, None, C::FanSpeed, 0, 0, 1},
-    {3, "AIN 1", When::Fan1NotFan, 0x28, 0x1A, 0x3B, C::Voltage, 2.49, 0.01, 0},
-    {4, "Fan 2", When::Fan2IsFan, 0x29, 0x3C, None, C::FanSpeed, 0, 0, 2},
-    {4, "AIN 2", When::Fan2NotFan, 0x29, 0x1B, 0x3C, C::Voltage, 2.49, 0.01, 0},
-    {5, "External 1", When::Always, 0x26, 0x38, 0x37, C::Temperature, 0, 0, 0},
-    {6, "Internal", When::Always, 0x27, 0x3A, 0x39, C::Temperature, 0, 0, 0},
-    {7, "+Vccp2", When::Always, 0x25, 0x36, 0x35, C::Voltage, 3.586, 0.014, 0},
-    {8, "+Vccp1", When::Always, 0x21, 0x2E, 0x2D, C::Voltage, 3.586, 0.014, 0},
-    {9, "+2.5V", When::Always, 0x20, 0x2C, 0x2B, C::Voltage, 3.32, 0.013, 0},
-    {10, "+Vcc", When::VccIs3V3, 0x22, 0x30, 0x2F, C::Voltage, 4.383, 0.0172, 0},
-    {10, "+Vcc", When::VccNot3V3, 0x22, 0x30, 0x2F, C::Voltage, 6.64, 0.026, 0},
-    {11, "+5V", When::Always, 0x23, 0x32, 0x31, C::Voltage, 6.64, 0.026, 0},
-    {12, "+12V", When::Always, 0x24, 0x34, 0x33, C::Voltage, 15.938, 0.062, 0},
-    {14, "External 2", When::D2Mode, 0x20, 0x2C, 0x2B, C::Temperature, 0, 0, 0},
+    {3, "Fan 1", When::Fan1IsFan, QVM3650::Fan1Ain1, QVM3650::Fan1Ain1High, None, C::FanSpeed, 0, 0, 1},
+    {3, "AIN 1", When::Fan1NotFan, QVM3650::Fan1Ain1, QVM3650::Ain1Low, QVM3650::Fan1Ain1High, C::Voltage, 2.49, 0.01, 0},
+    {4, "Fan 2", When::Fan2IsFan, QVM3650::Fan2Ain2, QVM3650::Fan2Ain2High, None, C::FanSpeed, 0, 0, 2},
+    {4, "AIN 2", When::Fan2NotFan, QVM3650::Fan2Ain2, QVM3650::Ain2Low, QVM3650::Fan2Ain2High, C::Voltage, 2.49, 0.01, 0},
+    {5, "External 1", When::Always, QVM3650::ExtTemp, QVM3650::ExtTempLow, QVM3650::ExtTempHigh, C::Temperature, 0, 0, 0},
+    {6, "Internal", When::Always, QVM3650::IntTemp, QVM3650::IntTempLow, QVM3650::IntTempHigh, C::Temperature, 0, 0, 0},
+    {7, "+Vccp2", When::Always, QVM3650::Vccp2, QVM3650::Vccp2Low, QVM3650::Vccp2High, C::Voltage, 3.586, 0.014, 0},
+    {8, "+Vccp1", When::Always, QVM3650::Vccp1, QVM3650::Vccp1Low, QVM3650::Vccp1High, C::Voltage, 3.586, 0.014, 0},
+    {9, "+2.5V", When::Always, QVM3650::V2V5, QVM3650::V2V5Low, QVM3650::V2V5High, C::Voltage, 3.32, 0.013, 0},
+    {10, "+Vcc", When::VccIs3V3, QVM3650::Vcc, QVM3650::VccLow, QVM3650::VccHigh, C::Voltage, 4.383, 0.0172, 0},
+    {10, "+Vcc", When::VccNot3V3, QVM3650::Vcc, QVM3650::VccLow, QVM3650::VccHigh, C::Voltage, 6.64, 0.026, 0},
+    {11, "+5V", When::Always, QVM3650::V5, QVM3650::V5Low, QVM3650::V5High, C::Voltage, 6.64, 0.026, 0},
+    {12, "+12V", When::Always, QVM3650::V12, QVM3650::V12Low, QVM3650::V12High, C::Voltage, 15.938, 0.062, 0},
+    {14, "External 2", When::D2Mode, QVM3650::V2V5, QVM3650::V2V5Low, QVM3650::V2V5High, C::Temperature, 0, 0, 0},
 };
 
 // Basic rounding of Format: halves away from zero.

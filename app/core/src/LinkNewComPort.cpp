@@ -82,4 +82,15 @@ void WriteRegister() {
     }
 }
 
+void ReadRegisterAt(int reg) {
+    RegisterAddress = static_cast<int16_t>(reg);
+    ReadRegister();
+}
+
+void WriteRegisterAt(int reg, int value) {
+    RegisterAddress = static_cast<int16_t>(reg);
+    ValueToWrite = static_cast<int16_t>(value);
+    WriteRegister();
+}
+
 }  // namespace LinkNewComPort

@@ -6,6 +6,7 @@
 #include "core/LinkNewComPort.h"
 #include "core/MainView.h"
 #include "core/RegisterDisplay.h"
+#include "core/Registers.h"
 
 #include <controls/LGAUGELib.h>
 #include <controls/STRIPLib.h>
@@ -93,12 +94,11 @@ void writeRange(STRIPLib::Strip& s, const RangeWrite& w) {
 }
 
 void readFanDivisors() {
-    RegisterAddress = 0x47;
-    LinkNewComPort::ReadRegister();
-    ValueRead = static_cast<int16_t>(ValueRead & 0x30);
+    LinkNewComPort::ReadRegisterAt(QVM3650::VidFanDivisor);
+    ValueRead = static_cast<int16_t>(ValueRead & QVM3650::Fan1DivisorBits);
     Fan1Divisor = Fan1DivisorFromRegister(ValueRead);
     LinkNewComPort::ReadRegister();
-    ValueRead = static_cast<int16_t>(ValueRead & 0xC0);
+    ValueRead = static_cast<int16_t>(ValueRead & QVM3650::Fan2DivisorBits);
     Fan2Divisor = Fan2DivisorFromRegister(ValueRead);
 }
 

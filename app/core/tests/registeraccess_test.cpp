@@ -166,6 +166,29 @@ TEST_F(RegisterAccess, OutOfRangeRefusedBeforeTheBus) {
     }
 }
 
+// The windows' helpers set the context themselves; a value that is no byte is refused whole, not
+// cut down to its low byte (256 would otherwise write 0x00).
+TEST_F(RegisterAccess, HelpersSetTheContextAndRefuseWhatNoByteHolds) {
+    for (int16_t medium : {1, 0}) {
+        SCOPED_TRACE(medium ? "board" : "motherboard");
+        chipbus::resetMachine();
+        if (medium == 0) chipbus::selectMotherboard();
+        chipbus::chip().poke(0x2B, 0x55);
+        LinkNewComPort::WriteRegisterAt(0x2D, 0x9A);
+        EXPECT_EQ(RegisterAddress, 0x2D);
+        EXPECT_EQ(ValueToWrite, 0x9A);
+        EXPECT_EQ(chipbus::chip().peek(0x2D), 0x9A);
+        LinkNewComPort::ReadRegisterAt(0x2B);
+        EXPECT_EQ(RegisterAddress, 0x2B);
+        EXPECT_EQ(ValueRead, 0x55);
+        for (int value : {256, 0x1FF, -1}) {
+            SCOPED_TRACE(value);
+            EXPECT_THROW(LinkNewComPort::WriteRegisterAt(0x2B, value), ComError);
+            EXPECT_EQ(chipbus::chip().peek(0x2B), 0x55);
+        }
+    }
+}
+
 // ---- Register page drawing ----------------------------------------------------------------------
 
 class RegisterPage : public RegisterAccess {

@@ -72,7 +72,6 @@ HRESULT loadServer(std::string path, void** handle) {
 extern "C" {
 
 HRESULT CoInitialize(void*) { return S_OK; }
-void CoUninitialize() {}
 
 HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid) {
     if (!lpsz || !pclsid) return E_INVALIDARG;

@@ -389,8 +389,6 @@ void PumpEvents(int ms) {
     while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-void DoEvents() { QCoreApplication::processEvents(); }
-
 namespace {
 int g_libraryPump = 0;
 }

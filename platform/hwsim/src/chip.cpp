@@ -227,7 +227,6 @@ Qvm3650::Qvm3650(std::uint8_t address7) : s_(std::make_unique<State>()) {
 Qvm3650::~Qvm3650() = default;
 
 std::uint8_t Qvm3650::address7() const { return s_->address7; }
-void Qvm3650::setAddress7(std::uint8_t address7) { s_->address7 = address7; }
 
 bool Qvm3650::exists(std::uint8_t reg) {
     if (reg < 0x13 || reg > 0x4D) return false;
@@ -308,7 +307,6 @@ void Qvm3650::poke(std::uint8_t reg, std::uint8_t value) {
 }
 
 ChipInputs& Qvm3650::inputs() { return s_->inputs; }
-const ChipInputs& Qvm3650::inputs() const { return s_->inputs; }
 void Qvm3650::setInputs(const ChipInputs& inputs) {
     s_->inputs = inputs;
     s_->inputs.vid &= 0x1F;
@@ -319,7 +317,6 @@ void Qvm3650::setVid(std::uint8_t code) {
     s_->applyVid();
 }
 void Qvm3650::setLive(bool live) { s_->live = live; }
-bool Qvm3650::live() const { return s_->live; }
 
 bool Qvm3650::started() const { return s_->started(); }
 

@@ -11,8 +11,6 @@ std::uint8_t Eeprom::address7() const { return address7_; }
 
 std::uint8_t Eeprom::peek(std::uint16_t address) const { return memory_[address % kSize]; }
 void Eeprom::poke(std::uint16_t address, std::uint8_t value) { memory_[address % kSize] = value; }
-std::uint16_t Eeprom::pointer() const { return pointer_; }
-void Eeprom::erase() { std::fill(memory_.begin(), memory_.end(), 0xFF); }
 
 const std::vector<Eeprom::Transaction>& Eeprom::transactions() const { return log_; }
 void Eeprom::clearTransactions() { log_.clear(); }

@@ -31,4 +31,10 @@ void ReadRegister();
 // Writes ValueToWrite to register RegisterAddress of the chip at ChipAddress on BusMedium.
 void WriteRegister();
 
+// RegisterAddress := reg, then ReadRegister: the byte lands in ValueRead.
+void ReadRegisterAt(int reg);
+// RegisterAddress := reg, ValueToWrite := value, then WriteRegister. A value that is no byte
+// is refused by WriteRegister, not cut down to one.
+void WriteRegisterAt(int reg, int value);
+
 }  // namespace LinkNewComPort

@@ -301,7 +301,6 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 
 // Class creation through the registry (HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32).
 HRESULT CoInitialize(void* pvReserved);
-void CoUninitialize();
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid, void** ppv);
 void CoFreeUnusedLibraries();

@@ -180,8 +180,6 @@ private:
 
 // Runs the event loop for about ms milliseconds (timer ticks included). For tests and pumps.
 void PumpEvents(int ms);
-// Yields once to the event loop.
-void DoEvents();
 // The yield that libwinapi's DoEvents makes inside the bus library's delays: windows repaint, but
 // neither user input nor window-timer ticks are handled, so a tick or handler that is in the
 // middle of a bus transfer runs whole.

@@ -121,7 +121,6 @@ public:
     ~Qvm3650() override;
 
     std::uint8_t address7() const override;
-    void setAddress7(std::uint8_t address7);
 
     // Register access as the bus sees it: a read catches up with the measurement clock and
     // clears the status registers it reads; a write ignores read-only registers and bits.
@@ -137,12 +136,10 @@ public:
 
     // Inputs. Changes are seen at the next measurement cycle.
     ChipInputs& inputs();
-    const ChipInputs& inputs() const;
     void setInputs(const ChipInputs& inputs);
     void setVid(std::uint8_t code);  // shows at once in 0x47 bits 0-3 and 0x49 bit 0
     // Drift and noise on the inputs (on by default). Off: every cycle converts the inputs exactly.
     void setLive(bool live);
-    bool live() const;
 
     // Configuration 1 bit 0.
     bool started() const;
@@ -196,8 +193,6 @@ public:
 
     std::uint8_t peek(std::uint16_t address) const;
     void poke(std::uint16_t address, std::uint8_t value);
-    std::uint16_t pointer() const;  // the current memory address
-    void erase();                   // every byte 0xFF
 
     // Every transaction that addressed this device, in order.
     const std::vector<Transaction>& transactions() const;
