@@ -169,7 +169,7 @@ TEST_F(RegisterAccess, OutOfRangeRefusedBeforeTheBus) {
 // The windows' helpers set the context themselves; a value that is no byte is refused whole, not
 // cut down to its low byte (256 would otherwise write 0x00).
 TEST_F(RegisterAccess, HelpersSetTheContextAndRefuseWhatNoByteHolds) {
-    for (int16_t medium : {1, 0}) {
+    for (int16_t medium : {int16_t{1}, int16_t{0}}) {
         SCOPED_TRACE(medium ? "board" : "motherboard");
         chipbus::resetMachine();
         if (medium == 0) chipbus::selectMotherboard();
