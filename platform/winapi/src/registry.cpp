@@ -607,13 +607,21 @@ void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* repor
         }
         int at = lineNo;
         std::vector<std::string> raws{raw};
+        // A continuation goes on in the next line that is not blank (blank lines are never
+        // kept, so the rewritten file joins the same lines), up to a section or a comment.
         while (continues(line)) {
             size_t save = pos;
             int saveNo = lineNo;
-            std::string next;
-            if (!nextLine(&next)) break;
-            std::string more = trimmed(next);
-            if (more.empty() || more[0] == '[' || more[0] == ';') {
+            std::string next, more;
+            bool found = false;
+            while (nextLine(&next)) {
+                more = trimmed(next);
+                if (!more.empty()) {
+                    found = more[0] != '[' && more[0] != ';';
+                    break;
+                }
+            }
+            if (!found) {
                 pos = save;
                 lineNo = saveNo;
                 break;
