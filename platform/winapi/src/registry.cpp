@@ -51,6 +51,7 @@ void RegKey::clear() {
     values.clear();
     lead.clear();
     tail.clear();
+    unfinished.clear();
 }
 
 void RegDocument::clear() {
@@ -479,7 +480,7 @@ void appendLines(std::string& out, const std::vector<std::string>& lines) {
 // A key's section. A key with nothing of its own but subkeys needs none: its subkeys' sections
 // create it again.
 void writeSection(std::string& out, const Key& key, const std::string& path, bool isRoot) {
-    bool own = !key.values.empty() || !key.lead.empty() || !key.tail.empty();
+    bool own = !key.values.empty() || !key.lead.empty() || !key.tail.empty() || !key.unfinished.empty();
     if (!own && (isRoot || !key.children.empty())) return;
     appendLines(out, key.lead);
     out += '[';
@@ -490,6 +491,8 @@ void writeSection(std::string& out, const Key& key, const std::string& path, boo
     for (const auto& [vname, value] : key.values)
         if (!vname.empty()) writeValue(out, value);
     appendLines(out, key.tail);
+    // Last, so that no line of a later section of the same key comes to continue them.
+    appendLines(out, key.unfinished);
     out += '\n';
 }
 
@@ -606,6 +609,7 @@ void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* repor
             continue;
         }
         int at = lineNo;
+        bool cut = false;  // by a section, a comment or the end
         std::vector<std::string> raws{raw};
         // A continuation goes on in the next line that is not blank (blank lines are never
         // kept, so the rewritten file joins the same lines), up to a section or a comment.
@@ -624,6 +628,7 @@ void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* repor
             if (!found) {
                 pos = save;
                 lineNo = saveNo;
+                cut = true;
                 break;
             }
             line.pop_back();
@@ -633,7 +638,7 @@ void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* repor
         const char* why = current ? parseValueLine(line, *current) : "a line outside any section";
         if (why) {
             note(at, why);
-            std::vector<std::string>& s = sink();
+            std::vector<std::string>& s = cut && current ? current->unfinished : sink();
             for (std::string& r : raws) s.push_back(std::move(r));
         }
     }
@@ -670,7 +675,8 @@ bool sameRegistry(const RegDocument& a, const RegDocument& b) {
     while (!pending.empty()) {
         auto [x, y] = pending.back();
         pending.pop_back();
-        if (x->name != y->name || x->lead != y->lead || x->tail != y->tail || !sameValues(*x, *y) ||
+        if (x->name != y->name || x->lead != y->lead || x->tail != y->tail || x->unfinished != y->unfinished ||
+            !sameValues(*x, *y) ||
             x->children.size() != y->children.size())
             return false;
         for (auto i = x->children.begin(), j = y->children.begin(); i != x->children.end(); ++i, ++j) {

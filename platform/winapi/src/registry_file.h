@@ -40,6 +40,7 @@ struct RegKey {
     std::map<std::string, RegValue> values;                   // by lower-case name; "" is the default value
     std::vector<std::string> lead;                            // comment lines right above the section
     std::vector<std::string> tail;                            // lines of the section not understood
+    std::vector<std::string> unfinished;                      // hex values broken off by the section's end
 
     RegKey() = default;
     RegKey(const RegKey&) = delete;

@@ -332,6 +332,45 @@ TEST_F(RegistryFile, LinesNotUnderstoodAreKeptAndNamedInOneWarning) {
     testing::internal::GetCapturedStderr();
 }
 
+// Hex values continued over lines read the same before and after a rewrite, also where the
+// rewrite brings lines together that were apart (inputs the fuzz target found).
+TEST_F(RegistryFile, ContinuedValuesReadTheSameAfterARewrite) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* bin;  // the value "Bin" of HKCR\A as bytes, or nullptr for none
+    };
+    const Case cases[] = {
+        {"continued over lines", "[HKEY_CLASSES_ROOT\\A]\n\"Bin\"=hex:01,02,\\\n  03\n", "\x01\x02\x03"},
+        {"continued over a blank line", "[HKEY_CLASSES_ROOT\\A]\n\"Bin\"=hex:01,02,\\\n\n  03\n", "\x01\x02\x03"},
+        {"broken off by a section, the key going on later",
+         "[HKEY_CLASSES_ROOT\\A]\n\"Bin\"=hex:01,\\\n[HKEY_CLASSES_ROOT\\B]\n[HKEY_CLASSES_ROOT\\A]\n  02\n", nullptr},
+        {"broken off by a comment", "[HKEY_CLASSES_ROOT\\A]\n\"Bin\"=hex:01,\\\n; note\n  02\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(path_, std::string("REGEDIT4\n\n") + c.text);
+        testing::internal::CaptureStderr();
+        for (int pass = 0; pass < 2; ++pass) {
+            winapi_ReloadSettings();
+            HKEY k = nullptr;
+            ASSERT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k), ERROR_SUCCESS);
+            BYTE data[8] = {};
+            DWORD size = sizeof data;
+            LONG r = RegQueryValueExA(k, "Bin", nullptr, nullptr, data, &size);
+            RegCloseKey(k);
+            if (c.bin) {
+                EXPECT_EQ(r, ERROR_SUCCESS) << pass;
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), c.bin) << pass;
+            } else {
+                EXPECT_EQ(r, ERROR_FILE_NOT_FOUND) << pass << "\n" << readAll(path_);
+            }
+            ASSERT_EQ(setText("Other", nullptr, std::to_string(pass)), ERROR_SUCCESS);
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST_F(RegistryFile, RootValuesPersist) {
     const BYTE hello[] = "world";
     ASSERT_EQ(RegSetValueExA(HKEY_CLASSES_ROOT, "Hello", 0, REG_SZ, hello, sizeof hello), ERROR_SUCCESS);
