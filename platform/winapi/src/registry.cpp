@@ -860,8 +860,9 @@ LONG save() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail(" (temporary file)", errno, -1, "");
     if (exists) {
-        // Keep the owner where allowed, and the mode.
-        if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Keep the owner where allowed (as the owner's group, or anyone as root), and the mode.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] int sameGroup = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
         if (fchmod(fd, old.st_mode & 07777) != 0) return fail("", errno, fd, tmp);
     }
