@@ -1,7 +1,7 @@
 // The registry: persistent roots kept in a text file, HKEY_DYN_DATA computed from the host.
 //
 // The file (COM_REGISTRY, default com.registry in the program's folder) is read on first use and
-// again whenever it has changed. Every change is made under a lock on the file's folder: the file
+// again whenever it has changed. Every change is made under a lock on the file: the file
 // is read again, the change applied, and the file rewritten whole through a temporary file and a
 // rename, so readers never see a half-written file and no process overwrites another's change.
 // A batch (winapi_RegBeginBatch) holds the lock across many changes and writes the file once.
@@ -786,20 +786,41 @@ int resolveTarget(const std::string& path, std::string* target) {
 }
 
 // Serialises changes between processes: held from reading the current file to renaming the new
-// one into place. Anyone who can read the folder can take it, so the wait is bounded.
-LONG lockFolder() {
+// one into place. The lock is on the file itself (the one at the path once locked: a rename may
+// have put another in its place meanwhile), or on its folder while there is no file to lock yet.
+// Anyone who can read the file can take it, so the wait is bounded.
+LONG lockFile() {
     std::string folder = folderOf(g_target);
-    g_lockFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (g_lockFd < 0) {
-        int e = errno;
-        report("cannot change registry file %s: its folder %s: %s", g_path.c_str(), folder.c_str(), describe(e));
-        return errorOf(e, ERROR_CANTWRITE);
-    }
     auto start = std::chrono::steady_clock::now();
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        if (flock(g_lockFd, LOCK_EX | LOCK_NB) == 0) return ERROR_SUCCESS;
+        int fd = open(g_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        bool missing = fd < 0 && errno == ENOENT;
+        bool onFile = fd >= 0;
+        if (!onFile) {
+            // No file yet, or one that cannot be opened (reading it will say why).
+            fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                int e = errno;
+                report("cannot change registry file %s: its folder %s: %s", g_path.c_str(), folder.c_str(),
+                       describe(e));
+                return errorOf(e, ERROR_CANTWRITE);
+            }
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat held{}, now{};
+            bool current = onFile ? fstat(fd, &held) == 0 && stat(g_target.c_str(), &now) == 0 &&
+                                        held.st_dev == now.st_dev && held.st_ino == now.st_ino
+                                  : !missing || lstat(g_target.c_str(), &now) != 0;
+            if (current) {
+                g_lockFd = fd;
+                return ERROR_SUCCESS;
+            }
+            close(fd);  // replaced or created meanwhile: lock that one
+            continue;
+        }
         int e = errno;
+        close(fd);
         if (e == EINTR) continue;
         if (e != EWOULDBLOCK) {
             report("cannot lock registry file %s: %s", g_path.c_str(), describe(e));
@@ -807,8 +828,8 @@ LONG lockFolder() {
         }
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (waited.count() >= g_lockWaitMs) {
-            report("cannot change registry file %s: another process has held its lock (on %s) for %u ms",
-                   g_path.c_str(), folder.c_str(), static_cast<unsigned>(waited.count()));
+            report("cannot change registry file %s: another process has held its lock for %u ms", g_path.c_str(),
+                   static_cast<unsigned>(waited.count()));
             return ERROR_TIMEOUT;
         }
         std::this_thread::sleep_for(pause);
@@ -816,7 +837,7 @@ LONG lockFolder() {
     }
 }
 
-void unlockFolder() {
+void unlock() {
     if (g_lockFd >= 0) close(g_lockFd);  // closing releases the lock
     g_lockFd = -1;
 }
@@ -877,7 +898,11 @@ LONG save() {
     if (close(fd) != 0) return fail("", errno, -1, tmp);
     timespec at = realNow();
     if (rename(tmp.c_str(), target.c_str()) != 0) return fail("", errno, -1, tmp);
-    if (g_lockFd >= 0) fsync(g_lockFd);  // the folder: the rename itself is durable
+    int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);  // the rename itself is durable
+        close(folder);
+    }
     g_text = std::move(data);
     g_state = FileState::Readable;
     g_fileId = fileId(g_path);
@@ -898,7 +923,7 @@ LONG beginChange() {
         report("cannot change registry file %s: %s", g_path.c_str(), describe(e));
         err = errorOf(e, ERROR_CANTWRITE);
     }
-    if (!err) err = lockFolder();
+    if (!err) err = lockFile();
     if (!err) err = refreshForChange();
     g_changeError = err;
     return err;
@@ -912,7 +937,7 @@ LONG endChange() {
         g_loaded = false;
         g_doc.clear();
     }
-    unlockFolder();
+    unlock();
     g_dirty = false;
     g_changeError = ERROR_SUCCESS;
     return err;

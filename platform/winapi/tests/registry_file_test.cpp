@@ -244,9 +244,9 @@ TEST_F(RegistryFile, ReadFailuresSayWhichFileAndWhy) {
 
 TEST_F(RegistryFile, ALockHeldElsewhereIsWaitedForABoundedTime) {
     writeAll(path_, kGoodFile);
-    int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = open(path_.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // as `flock DIR sleep` would
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // as `flock FILE sleep` would
     Outcome out = inChild([] {
         winapi_SetRegistryLockTimeout(300);
         return setText("Waiting", nullptr, "x");
@@ -548,7 +548,7 @@ TEST_F(RegistryFile, ABatchRewritesTheFileOnce) {
     EXPECT_EQ(winapi_RegEndBatch(), ERROR_SUCCESS);
     EXPECT_EQ(getText(HKEY_CLASSES_ROOT, "Batch\\K7", nullptr), "v") << "seen inside the batch";
     EXPECT_EQ(readAll(path_), "") << "not written before the outermost end";
-    // The batch holds the lock that other processes wait for.
+    // The batch holds the lock that other processes wait for (the folder's, while there is no file).
     std::string probe = "flock -n -E 42 '" + dir_ + "' true";
     int status = std::system(probe.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
