@@ -1,5 +1,6 @@
 // regsvr [-u] LIBRARY: registers (or with -u unregisters) an in-process server.
 #include <com/com.h>
+#include <com/server.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -50,7 +51,13 @@ int main(int argc, char** argv) {
         dlclose(handle);
         return 4;
     }
-    HRESULT hr = fn();
+    // The whole registration is one change of the registry file. Its failure has been reported
+    // on stderr (naming the file and the cause) and comes back as the HRESULT.
+    HRESULT hr;
+    {
+        com::RegistrationBatch batch;
+        hr = batch.Finish(fn());
+    }
     if (FAILED(hr)) {
         std::fprintf(stderr, "regsvr: %s in %s failed with HRESULT 0x%08X\n", entry, library,
                      static_cast<unsigned>(hr));

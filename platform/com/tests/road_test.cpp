@@ -207,11 +207,14 @@ TEST_F(Road, RegsvrReportsFailures) {
     EXPECT_NE(output_.find("DllRegisterServer"), std::string::npos) << output_;
     EXPECT_NE(regsvr(""), 0);
 
-    // A registry that cannot be written makes the server's registration fail with its HRESULT.
+    // A registry that cannot be written makes the registration fail with the cause, not a
+    // registration error: the file and the reason on one line, then the HRESULT.
     std::string unwritable = testing::TempDir() + "no_such_folder_" + std::to_string(getpid()) + "/x.registry";
     setenv("COM_REGISTRY", unwritable.c_str(), 1);
     EXPECT_EQ(regsvr("'" + server() + "'"), 1);
-    EXPECT_NE(output_.find("0x80040200"), std::string::npos) << output_;
+    EXPECT_NE(output_.find(unwritable + ": its folder"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("No such file or directory\n"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("0x80070003"), std::string::npos) << output_;
 }
 
 }  // namespace

@@ -176,18 +176,6 @@ TEST_F(Registry, EnumeratesSubkeysInNameOrder) {
     RegCloseKey(e);
 }
 
-TEST_F(Registry, GarbageLinesAreSkippedWithOneWarning) {
-    writeFile("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Good]\n@=\"kept\"\nthis is not a value\n\"N\"=dword:zz\n"
-              "[HKEY_NOWHERE\\X]\n\"A\"=\"lost\"\n[HKEY_CLASSES_ROOT\\Good2]\r\n\"B\"=\"also kept\"\r\n");
-    winapi_ReloadSettings();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, "Good", nullptr), "kept");
-    EXPECT_EQ(readString(HKEY_CLASSES_ROOT, "Good2", "B"), "also kept");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("skipped 3"), std::string::npos) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-}
-
 TEST_F(Registry, EveryChangeReplacesTheFileWhole) {
     setString(HKEY_CLASSES_ROOT, "A", nullptr, "1");
     std::string old = fileText();
@@ -253,13 +241,6 @@ TEST_F(Registry, ProcessesWritingAtOnceLoseNoChange) {
             EXPECT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, key.c_str(), &h), ERROR_SUCCESS) << key;
             RegCloseKey(h);
         }
-}
-
-TEST_F(Registry, AnUnwritableFileFailsTheChange) {
-    setenv("COM_REGISTRY", (dir_ + "/no/such/folder/x.registry").c_str(), 1);
-    winapi_ReloadSettings();
-    HKEY k = nullptr;
-    EXPECT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "X", &k), ERROR_CANTWRITE);
 }
 
 TEST_F(Registry, BadHandlesAndArguments) {

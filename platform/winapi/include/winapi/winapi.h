@@ -49,9 +49,13 @@ void winapi_SetClock(winapi_clock_fn clock);
 // ---- Registry ---------------------------------------------------------------------------------
 // HKEY_CLASSES_ROOT, _CURRENT_USER, _LOCAL_MACHINE, _USERS and _CURRENT_CONFIG live in the registry
 // file: COM_REGISTRY, default "com.registry" in the program's folder, a REGEDIT4 text file. It is
-// read on first use (and again when another process has replaced it); every change rewrites it
-// through a temporary file and a rename, under a lock shared by all processes. Names compare
-// case-insensitively. HKEY_DYN_DATA exists (read only) while the emulated platform is 1 (95, 98,
+// read on first use (and again when it has changed); every change reads it again and rewrites it
+// through a temporary file and a rename, under a lock shared by all processes (waited for at most
+// 5 s). The rewrite keeps the file's mode, writes through a symbolic link to its target, and keeps
+// every line it does not understand. A file that exists but cannot be read is never rewritten:
+// changes fail. Each failure says once on stderr which file and why. Names compare
+// case-insensitively; a key name is 1 to 255 characters without control characters, at most 512
+// levels deep (other names answer ERROR_BADKEY, and such lines in the file are kept but not read). HKEY_DYN_DATA exists (read only) while the emulated platform is 1 (95, 98,
 // ME): PerfStats\StartStat and PerfStats\StatData, value "KERNEL\CPUUsage" (REG_DWORD, percent of
 // host CPU time busy since the previous read). Otherwise, and for HKEY_PERFORMANCE_DATA, calls on
 // that root answer ERROR_BADKEY.
@@ -66,15 +70,19 @@ typedef struct HKEY__* HKEY;
 
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_PATH_NOT_FOUND = 3;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_OUTOFMEMORY = 14;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_DISK_FULL = 112;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_BADKEY = 1010;
+constexpr LONG ERROR_CANTREAD = 1012;
 constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_KEY_DELETED = 1018;
+constexpr LONG ERROR_TIMEOUT = 1460;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
@@ -95,6 +103,18 @@ LONG RegCloseKey(HKEY hKey);
 LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName);
 // Test seam: the file read for the CPU usage under HKEY_DYN_DATA (nullptr: /proc/stat).
 void winapi_SetCpuStatFile(const char* path);
+// A batch of changes: from winapi_RegBeginBatch to the matching winapi_RegEndBatch the calling
+// thread holds the registry (other threads wait) and the file's lock; changes are kept in memory
+// and the end of the outermost batch writes the file once. Begin returns the batch's failure so
+// far (the lock not had, the file unreadable); every change in a failed batch fails the same way.
+// End returns that failure or the outcome of writing; a batch that could not be written leaves
+// the file as it was and is forgotten. Batches nest; each Begin needs its End on the same thread.
+LONG winapi_RegBeginBatch(void);
+LONG winapi_RegEndBatch(void);
+// Test seams: how long a change waits for another process's lock (0: the default, 5000 ms), and
+// the number of times this process has rewritten the registry file.
+void winapi_SetRegistryLockTimeout(DWORD milliseconds);
+DWORD winapi_RegistryRewrites(void);
 
 // ---- Dynamic libraries -------------------------------------------------------------------------
 // LoadLibraryA("parport2k") loads lib<name>.so from the program's folder (else the usual search).
