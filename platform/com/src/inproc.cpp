@@ -87,42 +87,55 @@ HRESULT ServerCanUnloadNow(const Server& server) noexcept {
     return server.live == 0 && server.locks == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT ServerRegister(const Server& server, const void* addressInModule) noexcept {
-    try {
-        const std::string path = ModulePath(addressInModule);
-        if (path.empty()) return SELFREG_E_CLASS;
-        HRESULT hr = RegisterTypeLibrary(server.libid, server.major, server.minor, server.libraryName, path);
+namespace {
+HRESULT RegisterServer(const Server& server, const void* addressInModule) {
+    const std::string path = ModulePath(addressInModule);
+    if (path.empty()) return SELFREG_E_CLASS;
+    HRESULT hr = RegisterTypeLibrary(server.libid, server.major, server.minor, server.libraryName, path);
+    if (FAILED(hr)) return hr;
+    for (size_t i = 0; i < server.classCount; ++i) {
+        const ServerClass& c = server.classes[i];
+        hr = RegisterClass(*c.clsid, c.description, c.progId, path, server.libid, server.threading);
         if (FAILED(hr)) return hr;
-        for (size_t i = 0; i < server.classCount; ++i) {
-            const ServerClass& c = server.classes[i];
-            hr = RegisterClass(*c.clsid, c.description, c.progId, path, server.libid, server.threading);
-            if (FAILED(hr)) return hr;
-            hr = RegisterInterface(*c.iid, c.interfaceName, server.libid);
-            if (FAILED(hr)) return hr;
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
+        hr = RegisterInterface(*c.iid, c.interfaceName, server.libid);
+        if (FAILED(hr)) return hr;
     }
+    return S_OK;
+}
+
+HRESULT UnregisterServer(const Server& server) {
+    HRESULT result = S_OK;
+    for (size_t i = 0; i < server.classCount; ++i) {
+        const ServerClass& c = server.classes[i];
+        if (FAILED(UnregisterClass(*c.clsid, c.progId))) result = SELFREG_E_CLASS;
+        if (FAILED(UnregisterInterface(*c.iid))) result = SELFREG_E_CLASS;
+    }
+    if (FAILED(UnregisterTypeLibrary(server.libid, server.major, server.minor))) result = SELFREG_E_TYPELIB;
+    return result;
+}
+
+// Runs a registration step as one rewrite of the registry file; nothing escapes as an exception.
+template <typename Step>
+HRESULT InOneRewrite(Step step) noexcept {
+    RegistrationBatch batch;
+    HRESULT hr;
+    try {
+        hr = step();
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    } catch (...) {
+        hr = E_UNEXPECTED;
+    }
+    return batch.Finish(hr);
+}
+}  // namespace
+
+HRESULT ServerRegister(const Server& server, const void* addressInModule) noexcept {
+    return InOneRewrite([&] { return RegisterServer(server, addressInModule); });
 }
 
 HRESULT ServerUnregister(const Server& server) noexcept {
-    try {
-        HRESULT result = S_OK;
-        for (size_t i = 0; i < server.classCount; ++i) {
-            const ServerClass& c = server.classes[i];
-            if (FAILED(UnregisterClass(*c.clsid, c.progId))) result = SELFREG_E_CLASS;
-            if (FAILED(UnregisterInterface(*c.iid))) result = SELFREG_E_CLASS;
-        }
-        if (FAILED(UnregisterTypeLibrary(server.libid, server.major, server.minor))) result = SELFREG_E_TYPELIB;
-        return result;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return InOneRewrite([&] { return UnregisterServer(server); });
 }
 
 }  // namespace com

@@ -107,10 +107,12 @@ TEST_F(Registration, OneRegistrationRewritesTheFileOnce) {
         EXPECT_EQ(batch.Finish(entry()), S_OK);
         EXPECT_EQ(winapi_RegistryRewrites() - before, 1u);
     }
-    // Without it, each of the server's three helper calls still writes only once.
-    DWORD before = winapi_RegistryRewrites();
-    EXPECT_EQ(reg(), S_OK);
-    EXPECT_EQ(winapi_RegistryRewrites() - before, 3u);
+    // Called on its own, the server's entry point is one rewrite too.
+    for (PFN_DllRegisterServer entry : {reg, unreg, reg}) {
+        DWORD before = winapi_RegistryRewrites();
+        EXPECT_EQ(entry(), S_OK);
+        EXPECT_EQ(winapi_RegistryRewrites() - before, 1u);
+    }
     EXPECT_NE(readAll(path_).find("[HKEY_CLASSES_ROOT\\ComTest.Calc\\CLSID]"), std::string::npos);
     dlclose(server);
 }
