@@ -145,9 +145,9 @@ TEST_F(Tick, TimerTicksFeedTheChartAndAFanViewWithFansKeepsRunning) {
     EXPECT_EQ(form->visual_timer->Interval(), 1);
 }
 
-// Ticks through the event loop: the 1 ms timer ticks every 10 ms, and though every tick brings a
-// new +12V reading, the gauge, its panel and the chart repaint at most once per screen frame; the
-// last reading is drawn.
+// The 1 ms timer ticks every 10 ms. Ticks that come faster than the screen shows them, each with
+// a new +12V reading, repaint the gauge, its panel and the chart at most once per screen frame,
+// and the last reading is drawn.
 TEST_F(Tick, TicksComeEveryTenMillisecondsAndTheirPaintsAreCoalesced) {
     start();
     flags(1, 0, 0, 1);
@@ -155,9 +155,22 @@ TEST_F(Tick, TicksComeEveryTenMillisecondsAndTheirPaintsAreCoalesced) {
     page().visualdisplaytext_Click(12);  // starts the timer
     EXPECT_EQ(form->visual_timer->Interval(), 1);
     EXPECT_EQ(form->visual_timer->TickInterval(), 10);
+    int ticks = 0;
+    int64_t atLastTick = 0;  // the gauge's paints when the last tick had changed its reading
+    QObject::connect(form->visual_timer, &vb::Timer::Tick, form, [&] {
+        ++ticks;
+        atLastTick = gauge().paintCount();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    vb::PumpEvents(300);
+    form->visual_timer->setEnabled(false);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, clock.elapsed() / 10 + 1);
+
     int code = 100;
     page().sampleAdded = [&](int16_t trace, double) {
-        if (trace == 6) chip().poke(0x24, static_cast<uint8_t>(++code));  // the gauge reads it next
+        if (trace == 6) chip().poke(0x24, static_cast<uint8_t>(++code & 0xFF));  // the gauge reads it next
     };
     class Paints : public QObject {
     public:
@@ -170,27 +183,24 @@ TEST_F(Tick, TicksComeEveryTenMillisecondsAndTheirPaintsAreCoalesced) {
     for (QWidget* w : {static_cast<QWidget*>(page().limits_gauge), static_cast<QWidget*>(page().SSPanel6),
                        static_cast<QWidget*>(page().Strip2)})
         w->installEventFilter(&paints);
-    int ticks = 0;
-    QObject::connect(form->visual_timer, &vb::Timer::Tick, &paints, [&ticks] { ++ticks; });
-    QElapsedTimer clock;
-    clock.start();
-    vb::PumpEvents(500);
-    form->visual_timer->setEnabled(false);
+    ticks = 0;
+    clock.restart();
+    while (clock.elapsed() < 300) {  // ticks as fast as they run, the event loop between them
+        emit form->visual_timer->Tick();
+        QCoreApplication::processEvents();
+    }
     const qint64 elapsed = clock.elapsed();
     page().sampleAdded = nullptr;
-    const int64_t atLastTick = gauge().paintCount();
     vb::PumpEvents(40);
 
-    EXPECT_GE(ticks, 10);
-    EXPECT_LE(ticks, elapsed / 10 + 1);
     const int frames = static_cast<int>(elapsed * 60 / 1000) + 3;
     for (const auto& [w, n] : paints.count) {
         EXPECT_LE(n, frames) << w->objectName().toStdString();
-        EXPECT_LT(n, ticks) << w->objectName().toStdString();
+        EXPECT_LT(n * 4, ticks) << w->objectName().toStdString();
     }
     EXPECT_GT(paints.count[page().limits_gauge], 2);
     EXPECT_GT(gauge().paintCount(), atLastTick);  // the last reading was drawn
-    EXPECT_EQ(gauge().Caption(), core::FormatVolts(15.938 / 255 * code + 0.062));
+    EXPECT_EQ(gauge().Caption(), core::FormatVolts(15.938 / 255 * (code & 0xFF) + 0.062));
 }
 
 TEST_F(Tick, NoChannelRoutineForChannelZeroOrThirteen) {

@@ -233,14 +233,15 @@ TEST_F(Gauge, ReadingsCoalesceToOnePaintAFrameAndTheLastIsDrawn) {
     QElapsedTimer t;
     t.start();
     double v = 0;
+    int64_t atLastWrite = 0;  // paints when the last reading was written
     while (t.elapsed() < 300) {  // a reading every millisecond or so
         v += 0.001;
         g.setGaugeReading(v);
         g.setCaption(QString::number(v, 'f', 3) + "V");
+        atLastWrite = g.paintCount();
         vb::PumpEvents(1);
     }
     const qint64 elapsed = t.elapsed();
-    const int64_t atLastWrite = g.paintCount();
     vb::PumpEvents(40);
     const int64_t paints = g.paintCount() - before;
     EXPECT_GE(paints, 4);

@@ -189,11 +189,14 @@ TEST(StripRepaints, ManySamplesBetweenFramesCostOnePaint) {
 
 // Samples that change nothing drawn (within the extent their column already shows) cost no paint.
 TEST(StripRepaints, SamplesWithinTheirColumnsExtentCostNoPaint) {
-    int64_t clock = 5'000'000;
+    int64_t clock = 0;
     Strip s;
     s.setClock([&clock] { return clock; });
     s.resize(400, 200);
     s.show();
+    // At the start of a column (columns span 6000 / width slots of 10 ms).
+    const int64_t w = s.plotRect().width();
+    clock = (100 * 6000 + w - 1) / w * 10'000 + 1'000;
     s.AddSample(1, 2.0);
     s.AddSample(1, 8.0);
     vb::PumpEvents(40);

@@ -464,7 +464,7 @@ TEST(Dispatch, FailingTicksWhileTheReportIsOpenDoNotStackBoxes) {
     boxes.answer(vbOK, [&] {
         first.setEnabled(false);
         second.setInterval(1);
-        PumpEvents(30);
+        PumpEvents(80);
         second.setEnabled(false);
     });
     first.setInterval(1);
