@@ -5,7 +5,10 @@
 #include <core/LinkNewComPort.h>
 #include <winapi/winapi.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryFile>
 
 #include <functional>
@@ -115,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(Pages, MediumRules,
                                            MediumCase{"Windows2000Build2195", "2000", false, false},
                                            MediumCase{"Windows95Build950", "95", true, true}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The keyboard stays on the page shown: on the welcome page Tab never reaches a control of a
+// hidden page, and Space changes nothing there (it used to untick "Parallel Printer Port").
+TEST_F(Pages, KeysOnTheWelcomePageReachNoHiddenPage) {
+    open();
+    wizard->activateWindow();
+    const std::vector<vb::Frame*> hidden = {wizard->SeclectComsMediumPanel, wizard->SearchingPanel,
+                                            wizard->SearchResultsPanel};
+    auto onHiddenPage = [&](QWidget* w) {
+        for (vb::Frame* f : hidden)
+            if (w && f->isAncestorOf(w)) return true;
+        return false;
+    };
+    auto key = [&](int k) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : wizard.get();
+        if (wizard->CurrentPage == 1) {
+            EXPECT_FALSE(onHiddenPage(to)) << to->objectName().toStdString();
+        }
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Space ? " " : "");
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, k == Qt::Key_Space ? " " : "");
+        QApplication::sendEvent(to, &press);
+        QApplication::sendEvent(to, &release);
+    };
+    for (int i = 0; i < 8; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(wizard->CurrentPage, 1);
+    key(Qt::Key_Space);  // on a button of the window it presses it: "Next >" shows the medium page
+    EXPECT_EQ(wizard->PPCheck->Value(), 1);
+    EXPECT_EQ(wizard->SMBusCheck->Value(), 0);
+    EXPECT_EQ(wizard->USBCheck->Value(), 0);
+    EXPECT_EQ(wizard->SMBusBaseAddressTXT->Text(), "5000");
+    // On the medium page its controls take the keys again.
+    if (wizard->CurrentPage == 1) next();
+    ASSERT_EQ(wizard->CurrentPage, 2);
+    wizard->PPCheck->setFocus();
+    key(Qt::Key_Space);
+    EXPECT_EQ(wizard->PPCheck->Value(), 0);
+}
+
+// A Ctrl+click on the chosen result keeps it chosen, and Finish commits it.
+TEST_F(Pages, CtrlClickOnTheResultKeepsItAndFinishCommits) {
+    open();
+    next();
+    next();
+    ASSERT_GE(wizard->SearchResultsLIST->ListCount(), 1);
+    ASSERT_EQ(wizard->SearchResultsLIST->ListIndex(), 0);
+    QWidget* view = wizard->SearchResultsLIST->viewport();
+    const QPoint at = wizard->SearchResultsLIST->visualItemRect(wizard->SearchResultsLIST->item(0)).center();
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(view, &e);
+    }
+    EXPECT_EQ(wizard->SearchResultsLIST->ListIndex(), 0);
+    finish();
+    EXPECT_TRUE(wizard->WizardFinished);
+    ASSERT_NE(wizard->mainWindow(), nullptr);
+    EXPECT_TRUE(wizard->mainWindow()->isVisible());
+}
 
 TEST_F(Pages, NoMediumTickedAsksForOne) {
     setWindows("2000");

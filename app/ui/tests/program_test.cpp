@@ -122,6 +122,32 @@ TEST_F(Program, ProgramLivesWhileTheAboutBoxIsOpen) {
     EXPECT_TRUE(vb::ProgramEnded());
 }
 
+// Closing the main window while the about box is open ends its timers: the polling stops and
+// nothing more goes over the bus, though the program runs on until the box is closed.
+TEST_F(Program, ClosingTheMainWindowStopsItsTimersWhileTheAboutBoxIsOpen) {
+    open();
+    next();
+    next();
+    finish();
+    MainForm* main = wizard->mainWindow();
+    boxes->answer(vb::vbNo);  // the start-bit notice
+    main->Main_Form_Tab->setCurrentTab(MainForm::VisualDisplayTab);
+    ASSERT_TRUE(main->visual_timer->IsRunning());
+    vb::PumpEvents(30);
+    EXPECT_TRUE(BusTouched(machine));
+    main->Command3->click();
+    ASSERT_NE(frmAbout::Current(), nullptr);
+    main->close();
+    ClearBus(machine);
+    vb::PumpEvents(100);
+    EXPECT_FALSE(BusTouched(machine));
+    for (vb::Timer* t : {main->visual_timer, main->Timer3, main->vid_channel_mode})
+        EXPECT_FALSE(t->IsRunning()) << t->Name().toStdString();
+    EXPECT_FALSE(vb::ProgramEnded());
+    frmAbout::Current()->cmdOK->click();
+    EXPECT_TRUE(vb::ProgramEnded());
+}
+
 TEST_F(Program, EndToEndOnTheDefaultMachine) {
     open();
     next();

@@ -3,9 +3,13 @@
 // channel, the interrupt lights; the page's layout and a picture of it after some live ticks.
 #include "visual_fixture.h"
 
+#include <core/Conversions.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -145,6 +149,64 @@ TEST_F(Tick, TimerTicksFeedTheChartAndAFanViewWithFansKeepsRunning) {
     EXPECT_GT(samples, 2);
     EXPECT_TRUE(form->visual_timer->IsRunning());
     EXPECT_EQ(form->visual_timer->Interval(), 1);
+}
+
+// The 1 ms timer ticks every 10 ms. Ticks that come faster than the screen shows them, each with
+// a new +12V reading, repaint the gauge, its panel and the chart at most once per screen frame,
+// and the last reading is drawn.
+TEST_F(Tick, TicksComeEveryTenMillisecondsAndTheirPaintsAreCoalesced) {
+    start();
+    flags(1, 0, 0, 1);
+    choose(1);
+    page().visualdisplaytext_Click(12);  // starts the timer
+    EXPECT_EQ(form->visual_timer->Interval(), 1);
+    EXPECT_EQ(form->visual_timer->TickInterval(), 10);
+    int ticks = 0;
+    int64_t atLastTick = 0;  // the gauge's paints when the last tick had changed its reading
+    QObject::connect(form->visual_timer, &vb::Timer::Tick, form, [&] {
+        ++ticks;
+        atLastTick = gauge().paintCount();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    vb::PumpEvents(300);
+    form->visual_timer->setEnabled(false);
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, clock.elapsed() / 10 + 1);
+
+    int code = 100;
+    page().sampleAdded = [&](int16_t trace, double) {
+        if (trace == 6) chip().poke(0x24, static_cast<uint8_t>(++code & 0xFF));  // the gauge reads it next
+    };
+    class Paints : public QObject {
+    public:
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count[o];
+            return false;
+        }
+    } paints;
+    for (QWidget* w : {static_cast<QWidget*>(page().limits_gauge), static_cast<QWidget*>(page().SSPanel6),
+                       static_cast<QWidget*>(page().Strip2)})
+        w->installEventFilter(&paints);
+    ticks = 0;
+    clock.restart();
+    while (clock.elapsed() < 300) {  // ticks as fast as they run, the event loop between them
+        emit form->visual_timer->Tick();
+        QCoreApplication::processEvents();
+    }
+    const qint64 elapsed = clock.elapsed();
+    page().sampleAdded = nullptr;
+    vb::PumpEvents(40);
+
+    const int frames = static_cast<int>(elapsed * 60 / 1000) + 3;
+    for (const auto& [w, n] : paints.count) {
+        EXPECT_LE(n, frames) << w->objectName().toStdString();
+        EXPECT_LT(n * 4, ticks) << w->objectName().toStdString();
+    }
+    EXPECT_GT(paints.count[page().limits_gauge], 2);
+    EXPECT_GT(gauge().paintCount(), atLastTick);  // the last reading was drawn
+    EXPECT_EQ(gauge().Caption(), core::FormatVolts(15.938 / 255 * (code & 0xFF) + 0.062));
 }
 
 TEST_F(Tick, NoChannelRoutineForChannelZeroOrThirteen) {

@@ -33,7 +33,8 @@ double roundTo(double v, int decimals) {
 }
 }  // namespace
 
-LGauge::LGauge(QWidget* parent) : QWidget(parent), vb::ControlBase(this) {
+LGauge::LGauge(QWidget* parent)
+    : QWidget(parent), vb::ControlBase(this), frames_(std::make_unique<controls_paint::FrameLimiter>(this)) {
     setMouseTracking(true);
     elements_[0].crossStart = 0.88;
     elements_[0].crossEnd = 1.0;
@@ -41,7 +42,11 @@ LGauge::LGauge(QWidget* parent) : QWidget(parent), vb::ControlBase(this) {
     elements_[1].crossEnd = 0.12;
 }
 
+LGauge::~LGauge() = default;
+
 QSize LGauge::sizeHint() const { return {420, 150}; }
+
+int64_t LGauge::paintCount() const { return frames_->paints(); }
 
 // ---- Members ----------------------------------------------------------------------------------------------
 LGauge::Element* LGauge::selected() {
@@ -52,7 +57,19 @@ const LGauge::Element* LGauge::selected() const {
     return (element_ >= 0 && element_ < ElementCount) ? &elements_[static_cast<size_t>(element_)] : nullptr;
 }
 
-void LGauge::changed() { update(); }
+void LGauge::changed() { frames_->changed(); }
+
+template <typename T>
+void LGauge::store(T& field, T v) {
+    if (field == v) return;
+    field = v;
+    changed();
+}
+
+void LGauge::relayout() {
+    layout_.reset();
+    changed();
+}
 
 void LGauge::setGaugeElement(int16_t e) { element_ = e; }
 
@@ -62,10 +79,7 @@ void LGauge::setGaugeElement(int16_t e) { element_ = e; }
         return s ? s->field : Type{};                \
     }                                                \
     void LGauge::Set(Type v) {                       \
-        if (Element* s = selected()) {               \
-            s->field = v;                            \
-            changed();                               \
-        }                                            \
+        if (Element* s = selected()) store(s->field, v); \
     }
 
 LGAUGE_ELEMENT_MEMBER(double, ElementValue, setElementValue, value)
@@ -79,60 +93,71 @@ LGAUGE_ELEMENT_MEMBER(double, MarkerSize, setMarkerSize, markerSize)
 #undef LGAUGE_ELEMENT_MEMBER
 
 void LGauge::setScaleMin(double v) {
+    if (scaleMin_ == v) return;
     scaleMin_ = v;
-    changed();
+    relayout();
 }
 
 void LGauge::setScaleMax(double v) {
+    if (scaleMax_ == v) return;
     scaleMax_ = v;
-    changed();
+    relayout();
 }
 
-void LGauge::setGaugeReading(double v) {
-    reading_ = v;
-    changed();
-}
-
-void LGauge::setCaption(const QString& c) {
-    if (caption_ == c) return;
-    caption_ = c;
-    changed();
-}
-
-void LGauge::setTwoLimitOptionA(bool v) {
-    optionA_ = v;
-    changed();
-}
-
-void LGauge::setTwoLimitOptionB(bool v) {
-    optionB_ = v;
-    changed();
-}
-
-void LGauge::setTwoLimitFraction(double v) {
-    fraction_ = v;
-    changed();
-}
-
-void LGauge::setUnits(const QString& u) {
-    units_ = u;
-    changed();
-}
+void LGauge::setGaugeReading(double v) { store(reading_, v); }
+void LGauge::setCaption(const QString& c) { store(caption_, c); }
+void LGauge::setTwoLimitOptionA(bool v) { store(optionA_, v); }
+void LGauge::setTwoLimitOptionB(bool v) { store(optionB_, v); }
+void LGauge::setTwoLimitFraction(double v) { store(fraction_, v); }
+void LGauge::setUnits(const QString& u) { store(units_, u); }
 
 bool LGauge::scaleValid() const {
     return std::isfinite(scaleMin_) && std::isfinite(scaleMax_) && scaleMax_ > scaleMin_;
 }
 
 // ---- Geometry -----------------------------------------------------------------------------------------------
-QRectF LGauge::trackRect() const {
-    const QFontMetricsF big(scaled(font(), 5, true));
-    const QFontMetricsF small(scaled(font(), -1, false));
-    const double top = 6 + big.height() + 8 + small.height() + 16;  // caption, marker labels, handles
-    const double bottomSpace = 10 + small.height() + 6;              // ticks and scale labels
-    const double side = std::max(24.0, small.horizontalAdvance(QStringLiteral("-10000")) / 2 + 8);
+const LGauge::Layout& LGauge::layout() const {
+    // A hidden widget gets its resize event only when shown: the size is checked here too.
+    if (layout_ && layout_->size == size()) return *layout_;
+    auto l = std::make_unique<Layout>();
+    l->size = size();
+    l->bigFont = scaled(font(), 5, true);
+    l->smallFont = scaled(font(), -1, false);
+    l->big = QFontMetricsF(l->bigFont);
+    l->small = QFontMetricsF(l->smallFont);
+    const double top = 6 + l->big.height() + 8 + l->small.height() + 16;  // caption, marker labels, handles
+    const double bottomSpace = 10 + l->small.height() + 6;                 // ticks and scale labels
+    const double side = std::max(24.0, l->small.horizontalAdvance(QStringLiteral("-10000")) / 2 + 8);
     const double breadth = std::max(12.0, std::min(60.0, height() - top - bottomSpace));
-    return QRectF(side, top, std::max(10.0, width() - 2 * side), breadth);
+    const QRectF t(side, top, std::max(10.0, width() - 2 * side), breadth);
+    l->track = t;
+    if (scaleValid()) {
+        const int maxMajor =
+            std::max(2, static_cast<int>(t.width() / (l->small.horizontalAdvance(QStringLiteral("00000")) + 12)));
+        const controls_paint::Ticks ticks = controls_paint::niceTicks(scaleMin_, scaleMax_, std::min(maxMajor, 10));
+        auto x = [&](double v) { return t.left() + (v - scaleMin_) / (scaleMax_ - scaleMin_) * t.width(); };
+        for (double v : ticks.minor) l->ticks.push_back({x(v), false, QString(), 0});
+        for (double v : ticks.major) {
+            QString label = controls_paint::number(v, ticks.decimals);
+            const double w = l->small.horizontalAdvance(label);
+            l->ticks.push_back({x(v), true, std::move(label), w});
+        }
+    }
+    layout_ = std::move(l);
+    return *layout_;
 }
+
+void LGauge::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layout_.reset();  // Qt repaints a resized widget itself
+}
+
+void LGauge::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) relayout();
+}
+
+QRectF LGauge::trackRect() const { return layout().track; }
 
 double LGauge::pixelOf(double value) const {
     const QRectF t = trackRect();
@@ -193,6 +218,7 @@ void LGauge::mousePressEvent(QMouseEvent* e) {
     drag_ = hitTest(e->position());
     dragMoved_ = false;
     if (drag_ < 0) return;
+    changed();  // the grabbed element is drawn highlighted
     const Element& el = elements_[static_cast<size_t>(drag_)];
     grabValue_ = valueAt(e->position().x());
     grabStart_ = drag_ >= 2 ? el.value : el.bandStart;
@@ -224,13 +250,14 @@ void LGauge::mouseMoveEvent(QMouseEvent* e) {
     if (!moved) return;
     dragMoved_ = true;
     element_ = static_cast<int16_t>(drag_);
-    update();
+    changed();
     vb::Dispatch([this] { emit ElementMoving(); });
 }
 
 void LGauge::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const bool moved = drag_ >= 0 && dragMoved_;
+    if (drag_ >= 0) changed();
     drag_ = -1;
     dragMoved_ = false;
     if (moved) vb::Dispatch([this] { emit ElementMoved(); });
@@ -238,17 +265,17 @@ void LGauge::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- Drawing ----------------------------------------------------------------------------------------------------------
 void LGauge::paintEvent(QPaintEvent*) {
+    frames_->painted();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QFont bigFont = scaled(font(), 5, true);
-    const QFont smallFont = scaled(font(), -1, false);
-    const QRectF t = trackRect();
+    const Layout& lay = layout();
+    const QRectF t = lay.track;
     const bool valid = scaleValid();
 
     // Caption: the reading in a recessed display at the top.
     if (!caption_.isEmpty()) {
-        p.setFont(bigFont);
-        const QFontMetricsF fm(bigFont);
+        p.setFont(lay.bigFont);
+        const QFontMetricsF& fm = lay.big;
         const double w = fm.horizontalAdvance(caption_) + 24;
         const QRectF box(std::max(2.0, (width() - w) / 2), 4, std::min(w, width() - 4.0), fm.height() + 6);
         p.setPen(QPen(QColor(150, 150, 150), 1));
@@ -320,21 +347,14 @@ void LGauge::paintEvent(QPaintEvent*) {
     p.restore();
 
     // Scale: ticks and labels below the track.
-    p.setFont(smallFont);
-    const QFontMetricsF sfm(smallFont);
-    const int maxMajor = std::max(2, static_cast<int>(t.width() / (sfm.horizontalAdvance(QStringLiteral("00000")) + 12)));
-    const controls_paint::Ticks ticks = controls_paint::niceTicks(scaleMin_, scaleMax_, std::min(maxMajor, 10));
+    p.setFont(lay.smallFont);
+    const QFontMetricsF& sfm = lay.small;
     p.setPen(QPen(QColor(90, 95, 105), 1));
-    for (double v : ticks.minor) {
-        const double x = pixelOf(v);
-        p.drawLine(QPointF(x, t.bottom()), QPointF(x, t.bottom() + 4));
-    }
-    for (double v : ticks.major) {
-        const double x = pixelOf(v);
-        p.drawLine(QPointF(x, t.bottom()), QPointF(x, t.bottom() + 8));
-        QString s = controls_paint::number(v, ticks.decimals);
-        const double w = sfm.horizontalAdvance(s);
-        p.drawText(QPointF(std::clamp(x - w / 2, 0.0, width() - w), t.bottom() + 10 + sfm.ascent()), s);
+    for (const Layout::Tick& tick : lay.ticks) {
+        p.drawLine(QPointF(tick.x, t.bottom()), QPointF(tick.x, t.bottom() + (tick.major ? 8 : 4)));
+        if (!tick.major) continue;
+        const double w = tick.labelWidth;
+        p.drawText(QPointF(std::clamp(tick.x - w / 2, 0.0, width() - w), t.bottom() + 10 + sfm.ascent()), tick.label);
     }
     if (!units_.isEmpty()) {
         p.drawText(QRectF(t.right() - 60, t.bottom() + 10 + sfm.height(), 60, sfm.height()), Qt::AlignRight, units_);

@@ -60,4 +60,27 @@ QString number(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
 
+FrameLimiter::FrameLimiter(QWidget* widget) : widget_(widget) {
+    clock_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, widget, [this] { widget_->update(); });
+}
+
+void FrameLimiter::changed() {
+    if (timer_.isActive()) return;  // drawn when the frame ends
+    const qint64 since = clock_.nsecsElapsed() - lastPaint_;
+    if (since >= FrameNanos) {
+        widget_->update();
+        return;
+    }
+    timer_.start(static_cast<int>((FrameNanos - since + 999'999) / 1'000'000));
+}
+
+void FrameLimiter::painted() {
+    lastPaint_ = clock_.nsecsElapsed();
+    ++paints_;
+    timer_.stop();
+}
+
 }  // namespace controls_paint

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <vector>
 
@@ -24,5 +27,25 @@ struct Ticks {
 Ticks niceTicks(double lo, double hi, int maxMajor);
 
 QString number(double v, int decimals);
+
+// Repaints a widget at most once per screen frame (1/60 s): the first change after a quiet frame
+// is drawn at the next paint, changes that follow within the frame are drawn together when it
+// ends. The widget calls changed() when what it draws changed and painted() from its paintEvent.
+class FrameLimiter {
+public:
+    static constexpr qint64 FrameNanos = 16'666'667;
+
+    explicit FrameLimiter(QWidget* widget);
+    void changed();
+    void painted();
+    qint64 paints() const { return paints_; }
+
+private:
+    QWidget* widget_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 lastPaint_ = -FrameNanos;
+    qint64 paints_ = 0;
+};
 
 }  // namespace controls_paint

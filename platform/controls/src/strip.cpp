@@ -14,7 +14,7 @@ namespace STRIPLib {
 namespace {
 constexpr int kSlotsPerSpan = 6000;   // time resolution of the history
 constexpr size_t kRingSlots = 8192;   // ring size per trace: a little more than one span
-constexpr int64_t kFrameUs = 16'000;  // at most about 60 repaints a second
+constexpr int64_t kFrameUs = 16'667;  // at most 60 repaints a second
 constexpr int64_t kMaxGapSlots = kSlotsPerSpan / 30;  // longer gaps break the line (2 s)
 
 // Distinct colours on the dark plot, as RGB.
@@ -48,6 +48,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
+
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 }  // namespace
 
 Strip::Strip(QWidget* parent) : QWidget(parent), vb::ControlBase(this), backColor_(vb::RGB(14, 22, 30)) {
@@ -74,7 +76,8 @@ void Strip::setClock(std::function<int64_t()> clock) { clock_ = std::move(clock)
 void Strip::ClearChart() {
     for (Trace& t : traces_) {
         std::fill(t.ring.begin(), t.ring.end(), Slot{});
-        t.lastTag = -1;
+        t.lastTag = kEmpty;
+        t.column = kEmpty;
     }
     chartState_ = 0;
     scheduleRepaint();
@@ -97,7 +100,22 @@ void Strip::AddSample(int16_t trace, double value) {
         ++s.count;
     }
     t.lastTag = std::max(t.lastTag, tag);
+    // Repaint only when the sample changes what is drawn.
+    const int64_t column = columnOf(tag);
+    if (column != t.column) {
+        t.column = column;
+        t.columnMin = t.columnMax = v;
+    } else if (v < t.columnMin || v > t.columnMax) {
+        t.columnMin = std::min(t.columnMin, v);
+        t.columnMax = std::max(t.columnMax, v);
+    } else if (columnOf(floorDiv(now(), slotUs_)) == paintedColumn_) {
+        return;
+    }
     scheduleRepaint();
+}
+
+int64_t Strip::columnOf(int64_t tag) const {
+    return floorDiv(tag * std::max(1, layout().data.width()), kSlotsPerSpan);
 }
 
 int Strip::samplesInSpan(int16_t trace) const {
@@ -130,18 +148,21 @@ void Strip::setRangeMin(int16_t v) { rangeMin_ = v; }
 void Strip::setRangeMax(int16_t v) { rangeMax_ = v; }
 
 void Strip::setViewMin(int16_t v) {
+    if (viewMin_ == v) return;
     viewMin_ = v;
-    update();
+    relayout();  // the value labels' width
 }
 
 void Strip::setViewMax(int16_t v) {
+    if (viewMax_ == v) return;
     viewMax_ = v;
-    update();
+    relayout();
 }
 
 void Strip::setLegendCount(int16_t n) {
+    if (legendCount_ == n) return;
     legendCount_ = n;
-    update();
+    relayout();
 }
 
 void Strip::setLegendIndex(int16_t i) { legendIndex_ = i; }
@@ -160,8 +181,10 @@ QString Strip::Caption() const {
 }
 
 void Strip::setCaption(const QString& text) {
-    if (LegendEntry* e = legend()) e->text = text;
-    update();
+    LegendEntry* e = legend();
+    if (!e || e->text == text) return;
+    e->text = text;
+    relayout();
 }
 
 vb::OLE_COLOR Strip::LegendColor() const {
@@ -170,8 +193,10 @@ vb::OLE_COLOR Strip::LegendColor() const {
 }
 
 void Strip::setLegendColor(vb::OLE_COLOR c) {
-    if (LegendEntry* e = legend()) e->color = c;
-    update();
+    LegendEntry* e = legend();
+    if (!e || e->color == c) return;
+    e->color = c;
+    scheduleRepaint();
 }
 
 double Strip::LegendLeft() const {
@@ -180,8 +205,10 @@ double Strip::LegendLeft() const {
 }
 
 void Strip::setLegendLeft(double v) {
-    if (LegendEntry* e = legend()) e->left = v;
-    update();
+    LegendEntry* e = legend();
+    if (!e || e->left == v) return;
+    e->left = v;
+    relayout();
 }
 
 double Strip::LegendTop() const {
@@ -190,8 +217,10 @@ double Strip::LegendTop() const {
 }
 
 void Strip::setLegendTop(double v) {
-    if (LegendEntry* e = legend()) e->top = v;
-    update();
+    LegendEntry* e = legend();
+    if (!e || e->top == v) return;
+    e->top = v;
+    relayout();
 }
 
 void Strip::setTraceIndex(int16_t t) { traceIndex_ = t; }
@@ -204,7 +233,7 @@ vb::OLE_COLOR Strip::TraceColor() const {
 void Strip::setTraceColor(vb::OLE_COLOR c) {
     if (traceIndex_ < 0 || traceIndex_ >= TraceCount) return;
     traces_[static_cast<size_t>(traceIndex_)].color = c;
-    update();
+    scheduleRepaint();
 }
 
 void Strip::setTimeSpan(double seconds) {
@@ -216,22 +245,80 @@ void Strip::setTimeSpan(double seconds) {
 
 void Strip::setChartBackColor(vb::OLE_COLOR c) {
     backColor_ = c;
-    update();
+    scheduleRepaint();
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------------------------
-QRect Strip::plotRect() const {
-    const QFontMetrics fm(font());
+const Strip::Layout& Strip::layout() const {
+    // A hidden widget gets its resize event only when shown: the size is checked here too.
+    if (layout_ && layout_->size == size()) return *layout_;
+    auto l = std::make_unique<Layout>();
+    l->size = size();
+    l->fm = QFontMetrics(font());
+    l->titleFont = font();
+    l->titleFont.setBold(true);
+    l->titleFm = QFontMetrics(l->titleFont);
+    const QFontMetrics& fm = l->fm;
     const int labelW =
         std::max(fm.horizontalAdvance(QString::number(viewMin_)), fm.horizontalAdvance(QString::number(viewMax_))) + 4;
     const int left = std::max(28, labelW + 10);
     const int bottom = fm.height() + 8;
-    return QRect(left, 6, std::max(10, width() - left - 8), std::max(10, height() - 6 - bottom));
+    const QRect frame(left, 6, std::max(10, width() - left - 8), std::max(10, height() - 6 - bottom));
+    l->frame = frame;
+
+    // Placed entries first: they make the legend column and so the end of the traces.
+    const int count = std::clamp<int>(legendCount_, 0, LegendEntries);
+    int stacked = 0;
+    int column = frame.right() + 1;
+    bool titleCentred = false;
+    for (int i = 0; i < count; ++i) {
+        const LegendEntry& e = legend_[static_cast<size_t>(i)];
+        if (e.text.isEmpty()) continue;
+        if (i == 0 && e.left < 0 && e.top < 0) {
+            titleCentred = true;
+            continue;
+        }
+        const QFontMetrics& lfm = i == 0 ? l->titleFm : fm;
+        const int tw = lfm.horizontalAdvance(e.text);
+        int x = e.left >= 0 ? frame.left() + static_cast<int>(e.left * frame.width()) : frame.left() + 8;
+        int y = e.top >= 0 ? frame.top() + static_cast<int>(e.top * frame.height()) : frame.top() + 4 + (stacked++) * lfm.height();
+        x = std::clamp(x, frame.left() + 4, std::max(frame.left() + 4, frame.right() - 4 - tw));
+        y = std::clamp(y, frame.top() + 2, std::max(frame.top() + 2, frame.bottom() - lfm.height() - 2));
+        l->legendText[static_cast<size_t>(i)] = QRect(x, y, tw + 1, lfm.height());
+        column = std::min(column, x - 3);
+    }
+    l->data = frame;
+    if (column <= frame.right() && column - 4 > frame.left() + frame.width() / 2) l->data.setRight(column - 4);
+    if (titleCentred) {
+        // The title heads the traces: they begin below it.
+        const int tw = l->titleFm.horizontalAdvance(legend_[0].text);
+        l->legendText[0] = QRect(l->data.left() + (l->data.width() - tw) / 2, frame.top() + 3, tw + 1, l->titleFm.height());
+        l->data.setTop(std::min(l->legendText[0].bottom() + 4, frame.bottom() - 10));
+    }
+    layout_ = std::move(l);
+    return *layout_;
+}
+
+void Strip::relayout() {
+    layout_.reset();
+    scheduleRepaint();
+}
+
+QRect Strip::chartRect() const { return layout().frame; }
+QRect Strip::plotRect() const { return layout().data; }
+
+QRect Strip::legendRect(int16_t entry) const {
+    return entry >= 0 && entry < LegendEntries ? layout().legendText[static_cast<size_t>(entry)] : QRect();
 }
 
 void Strip::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    update();
+    layout_.reset();  // Qt repaints a resized widget itself
+}
+
+void Strip::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) relayout();
 }
 
 void Strip::paintEvent(QPaintEvent*) {
@@ -242,16 +329,23 @@ void Strip::paintEvent(QPaintEvent*) {
 
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    const QRect pr = plotRect();
+    const Layout& lay = layout();
+    const QRect fr = lay.frame;
+    const QRect pr = lay.data;
     const QColor back = vb::toQColor(backColor_);
-    p.fillRect(pr, back);
-    controls_paint::bevel(p, pr.adjusted(-2, -2, 2, 2), false, 2);
+    p.fillRect(fr, back);
+    controls_paint::bevel(p, fr.adjusted(-2, -2, 2, 2), false, 2);
 
     const QColor grid = back.lighter(210);
     const QColor gridMajor = back.lighter(260);
-    const QFontMetrics fm(font());
+    const QFontMetrics& fm = lay.fm;
     const bool viewValid = viewMax_ > viewMin_;
     auto yOf = [&](double v) { return pr.bottom() + 1 - (v - viewMin_) / double(viewMax_ - viewMin_) * pr.height(); };
+    if (pr.right() < fr.right()) {
+        // The legend column begins here.
+        p.setPen(QPen(gridMajor, 1));
+        p.drawLine(pr.right() + 2, fr.top() + 1, pr.right() + 2, fr.bottom() - 1);
+    }
 
     // Value axis: grid lines and labels.
     p.setPen(palette().color(QPalette::WindowText));
@@ -279,33 +373,37 @@ void Strip::paintEvent(QPaintEvent*) {
         const double secs = -k * (static_cast<double>(spanUs_) / 1e6) / 6.0;
         const QString s = k == 0 ? QStringLiteral("0 s") : controls_paint::number(secs, std::fabs(secs - std::round(secs)) < 1e-9 ? 0 : 1);
         const int w = fm.horizontalAdvance(s);
-        p.drawText(std::clamp(x - w / 2, 0, width() - w), pr.bottom() + 5 + fm.ascent(), s);
+        p.drawText(std::clamp(x - w / 2, 0, width() - w), fr.bottom() + 5 + fm.ascent(), s);
     }
 
-    // Traces: one column per pixel, each from the minimum to the maximum of the slots it covers.
+    // Traces: one column per pixel, each a fixed stretch of time, drawn from the minimum to the
+    // maximum of the slots it covers that samples were added to.
+    const int64_t lastTag = floorDiv(nowUs, slotUs_);
+    const int w = pr.width();
+    const int64_t lastColumn = floorDiv(lastTag * w, kSlotsPerSpan);
+    paintedColumn_ = lastColumn;
     if (viewValid) {
         p.save();
         p.setClipRect(pr);
-        const int64_t lastTag = floorDiv(nowUs, slotUs_);
-        const int64_t firstTag = lastTag - kSlotsPerSpan + 1;
-        const int w = pr.width();
+        const int64_t firstColumn = lastColumn - w + 1;
+        const int64_t firstTag = ceilDiv(firstColumn * kSlotsPerSpan, w);
         std::vector<QLineF> lines;
         lines.reserve(static_cast<size_t>(w) * 2);
         for (const Trace& t : traces_) {
-            if (t.lastTag < firstTag) continue;
+            if (t.lastTag == kEmpty || t.lastTag < firstTag) continue;
             lines.clear();
             bool havePrev = false;
             QPointF prev;
             int64_t prevTag = 0;
             for (int c = 0; c < w; ++c) {
-                const int64_t a = firstTag + static_cast<int64_t>(c) * kSlotsPerSpan / w;
-                const int64_t b = firstTag + static_cast<int64_t>(c + 1) * kSlotsPerSpan / w;
+                const int64_t a = ceilDiv((firstColumn + c) * kSlotsPerSpan, w);
+                const int64_t b = std::min(ceilDiv((firstColumn + c + 1) * kSlotsPerSpan, w), lastTag + 1);
                 bool any = false;
                 float mn = 0, mx = 0, first = 0, last = 0;
                 int64_t firstSlotTag = 0, lastSlotTag = 0;
                 for (int64_t tag = a; tag < b; ++tag) {
                     const Slot& s = t.ring[slotIndex(tag)];
-                    if (s.tag != tag) continue;
+                    if (s.tag != tag || s.count == 0) continue;
                     if (!any) {
                         any = true;
                         mn = s.min;
@@ -338,32 +436,17 @@ void Strip::paintEvent(QPaintEvent*) {
     }
 
     // Legend.
-    QFont titleFont = font();
-    titleFont.setBold(true);
     const int count = std::clamp<int>(legendCount_, 0, LegendEntries);
-    int stacked = 0;
     for (int i = 0; i < count; ++i) {
         const LegendEntry& e = legend_[static_cast<size_t>(i)];
-        if (e.text.isEmpty()) continue;
-        p.setFont(i == 0 ? titleFont : font());
-        const QFontMetrics lfm(p.font());
-        const int tw = lfm.horizontalAdvance(e.text);
-        int x, y;
-        if (i == 0 && e.left < 0 && e.top < 0) {
-            x = pr.left() + (pr.width() - tw) / 2;
-            y = pr.top() + 4;
-        } else {
-            x = e.left >= 0 ? pr.left() + static_cast<int>(e.left * pr.width()) : pr.left() + 8;
-            y = e.top >= 0 ? pr.top() + static_cast<int>(e.top * pr.height()) : pr.top() + 4 + (stacked++) * lfm.height();
-        }
-        x = std::clamp(x, pr.left() + 4, std::max(pr.left() + 4, pr.right() - 4 - tw));
-        y = std::clamp(y, pr.top() + 2, std::max(pr.top() + 2, pr.bottom() - lfm.height() - 2));
-        const QRect box(x - 3, y - 1, tw + 6, lfm.height() + 2);
+        const QRect& r = lay.legendText[static_cast<size_t>(i)];
+        if (e.text.isEmpty() || r.isEmpty()) continue;
+        p.setFont(i == 0 ? lay.titleFont : font());
         QColor shade = back;
         shade.setAlpha(190);
-        p.fillRect(box, shade);
+        p.fillRect(r.adjusted(-3, -1, 2, 1), shade);
         p.setPen(i == 0 && e.color == vb::vbWhite ? QColor(235, 235, 235) : vb::toQColor(e.color));
-        p.drawText(QRect(x, y, tw + 1, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter, e.text);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, e.text);
     }
 }
 

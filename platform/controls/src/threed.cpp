@@ -44,7 +44,8 @@ void drawButtonFace(QPainter& p, const QRect& r, const QColor& face, bool down, 
 // ---- SSPanel ----------------------------------------------------------------------------------------------------
 SSPanel::SSPanel(QWidget* parent) : QWidget(parent), vb::ControlBase(this) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The panel fills all of itself: what lies beneath it is never drawn for it.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 SSPanel::SSPanel(const QString& caption, QWidget* parent) : SSPanel(parent) { caption_ = caption; }
@@ -56,16 +57,19 @@ void SSPanel::setCaption(const QString& caption) {
 }
 
 void SSPanel::setAlignment(int16_t a) {
+    if (alignment_ == a) return;
     alignment_ = a;
     update();
 }
 
 void SSPanel::setBevelOuter(int16_t b) {
+    if (bevelOuter_ == b) return;
     bevelOuter_ = b;
     update();
 }
 
 void SSPanel::setBevelInner(int16_t b) {
+    if (bevelInner_ == b) return;
     bevelInner_ = b;
     update();
 }
@@ -76,16 +80,19 @@ void SSPanel::setBevelWidth(int16_t w) {
 }
 
 void SSPanel::setForeColor(vb::OLE_COLOR c) {
+    if (foreColor_ == c) return;
     foreColor_ = c;
     update();
 }
 
 void SSPanel::setBackColor(vb::OLE_COLOR c) {
+    if (backColor_ == c) return;
     backColor_ = c;
     update();
 }
 
 void SSPanel::setFontBold(bool b) {
+    if (fontBold_ == b) return;
     fontBold_ = b;
     update();
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "controls/TOGGLELib.h"
+#include "paint.h"
 
 namespace TOGGLELib {
 
@@ -16,16 +17,22 @@ constexpr vb::OLE_COLOR kOff = vb::RGB(120, 120, 120);
 Toggle::Toggle(QWidget* parent) : Toggle(tgSwitch, parent) {}
 
 Toggle::Toggle(int16_t toggleStyle, QWidget* parent)
-    : QWidget(parent), vb::ControlBase(this), style_(toggleStyle), onColor_(toggleStyle == tgLight ? kLightOn : kSwitchOn),
-      offColor_(kOff) {
+    : QWidget(parent), vb::ControlBase(this), frames_(std::make_unique<controls_paint::FrameLimiter>(this)),
+      style_(toggleStyle), onColor_(toggleStyle == tgLight ? kLightOn : kSwitchOn), offColor_(kOff) {
     setMouseTracking(true);
     setFocusPolicy(toggleStyle == tgLight ? Qt::NoFocus : Qt::TabFocus);
 }
 
+Toggle::~Toggle() = default;
+
+int64_t Toggle::paintCount() const { return frames_->paints(); }
+
+void Toggle::changed() { frames_->changed(); }
+
 void Toggle::setToggleState(bool on) {
     if (state_ == on) return;
     state_ = on;
-    update();
+    changed();
 }
 
 void Toggle::setToggleStyle(int16_t style) {
@@ -38,23 +45,27 @@ void Toggle::setToggleStyle(int16_t style) {
 void Toggle::setLocked(bool locked) { locked_ = locked; }
 
 void Toggle::setOnColor(vb::OLE_COLOR c) {
+    if (onColor_ == c) return;
     onColor_ = c;
-    update();
+    changed();
 }
 
 void Toggle::setOffColor(vb::OLE_COLOR c) {
+    if (offColor_ == c) return;
     offColor_ = c;
-    update();
+    changed();
 }
 
 void Toggle::setCaption(const QString& c) {
+    if (caption_ == c) return;
     caption_ = c;
-    update();
+    changed();
 }
 
 void Toggle::setVertical(bool v) {
+    if (vertical_ == v) return;
     vertical_ = v;
-    update();
+    changed();
 }
 
 QSize Toggle::sizeHint() const {
@@ -64,6 +75,7 @@ QSize Toggle::sizeHint() const {
 }
 
 void Toggle::paintEvent(QPaintEvent*) {
+    frames_->painted();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor on = vb::toQColor(onColor_);
@@ -164,7 +176,7 @@ void Toggle::keyPressEvent(QKeyEvent* e) {
 void Toggle::userSwitch() {
     if (locked_ || !isEnabled()) return;
     state_ = !state_;
-    update();
+    changed();
     vb::Dispatch([this] { emit Click(); });
 }
 

@@ -2,6 +2,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "controls/vb.h"
 
 namespace vb {
@@ -44,16 +46,19 @@ void Label::setAutoSize(bool on) {
 }
 
 void Label::setForeColor(OLE_COLOR c) {
+    if (foreColor_ == c) return;
     foreColor_ = c;
     applyColours();
 }
 
 void Label::setBackColor(OLE_COLOR c) {
+    if (backColor_ == c) return;
     backColor_ = c;
     applyColours();
 }
 
 void Label::setBackStyle(int16_t style) {
+    if (backStyle_ == style) return;
     backStyle_ = style;
     applyColours();
 }
@@ -229,6 +234,14 @@ void ListBox::setList(int index, const QString& text) {
 
 QString ListBox::Text() const { return List(ListIndex()); }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    // Ctrl+click and Ctrl+Space would deselect the item; here they select it like a plain click.
+    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 // ---- Frame ---------------------------------------------------------------------------------------------------------------
 Frame::Frame(QWidget* parent) : QGroupBox(parent), ControlBase(this) { setMouseTracking(true); }
 
@@ -244,6 +257,45 @@ void Frame::mouseMoveEvent(QMouseEvent* e) {
                [this](int16_t b, int16_t s, float x, float y) { emit MouseMove(b, s, x, y); });
     QGroupBox::mouseMoveEvent(e);
     e->accept();  // the container does not see this move
+}
+
+void Frame::moveEvent(QMoveEvent* e) {
+    QGroupBox::moveEvent(e);
+    updateSight();
+}
+
+void Frame::resizeEvent(QResizeEvent* e) {
+    QGroupBox::resizeEvent(e);
+    updateSight();
+}
+
+bool Frame::event(QEvent* e) {
+    const bool done = QGroupBox::event(e);
+    // A control put on the frame while it is out of sight stays out of the focus chain too.
+    if (e->type() == QEvent::ChildPolished && outOfSight_) {
+        outOfSight_ = false;
+        updateSight();
+    }
+    return done;
+}
+
+void Frame::updateSight() {
+    const QWidget* container = parentWidget();
+    const bool out = container && !container->rect().intersects(geometry());
+    if (out == outOfSight_) return;
+    outOfSight_ = out;
+    if (out) {
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus) continue;
+            parkedFocus_.emplace_back(w, w->focusPolicy());
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+        if (QWidget* f = focusWidget(); f && f->hasFocus()) f->clearFocus();
+    } else {
+        for (auto& [w, policy] : parkedFocus_)
+            if (w) w->setFocusPolicy(policy);
+        parkedFocus_.clear();
+    }
 }
 
 // ---- Image / PictureBox ----------------------------------------------------------------------------------------------------
@@ -332,10 +384,13 @@ void Timer::setEnabled(bool enabled) {
 
 bool Timer::IsRunning() const { return timer_.isActive(); }
 
+int32_t Timer::TickInterval() const { return timer_.isActive() ? timer_.interval() : 0; }
+
 void Timer::update() {
     if (enabled_ && interval_ > 0) {
-        timer_.setTimerType(interval_ < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
-        timer_.start(interval_);
+        const int32_t period = std::max(interval_, MinimumInterval);
+        timer_.setTimerType(period < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer_.start(period);
     } else {
         timer_.stop();
     }

@@ -496,6 +496,8 @@ void Form::Unload() {
         Done done{this};
         runHandler([this] { Form_Unload(); });
     }
+    // The form's timers end with it.
+    for (Timer* t : findChildren<Timer*>()) t->setEnabled(false);
     QWidget::hide();
     emit Unloaded();
     if (g_forms.empty()) programEnd();

@@ -1,5 +1,6 @@
 // The limit gauge: selection and read-back, the scale, drags of markers and bands.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "controls/LGAUGELib.h"
+#include "controls/vb.h"
 
 namespace {
 
@@ -220,6 +222,62 @@ TEST_F(Gauge, GaugeMouseMoveOnEveryMove) {
     mouse(&g, QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton);
     mouse(&g, QEvent::MouseMove, QPointF(30, 20), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(moves, 2);
+}
+
+// Readings written faster than the screen shows them cost at most one paint a frame, and the last
+// one is drawn; writes that change nothing drawn cost no paint at all.
+TEST_F(Gauge, ReadingsCoalesceToOnePaintAFrameAndTheLastIsDrawn) {
+    g.show();
+    vb::PumpEvents(40);
+    int64_t before = g.paintCount();
+    QElapsedTimer t;
+    t.start();
+    double v = 0;
+    int64_t atLastWrite = 0;  // paints when the last reading was written
+    while (t.elapsed() < 300) {  // a reading every millisecond or so
+        v += 0.001;
+        g.setGaugeReading(v);
+        g.setCaption(QString::number(v, 'f', 3) + "V");
+        atLastWrite = g.paintCount();
+        vb::PumpEvents(1);
+    }
+    const qint64 elapsed = t.elapsed();
+    vb::PumpEvents(40);
+    const int64_t paints = g.paintCount() - before;
+    EXPECT_GE(paints, 4);
+    EXPECT_LE(paints, elapsed * 60 / 1000 + 2);
+    EXPECT_GT(g.paintCount(), atLastWrite);  // the last reading got its paint
+    EXPECT_EQ(g.GaugeReading(), v);
+
+    before = g.paintCount();
+    for (int i = 0; i < 50; ++i) {
+        g.setGaugeReading(v);
+        g.setCaption(g.Caption());
+        g.setReadingIndex(1);
+        g.setReadingOption(0);
+        setMarker(2, 10.725);
+        g.setScaleMax(15.938);
+        vb::PumpEvents(1);
+    }
+    vb::PumpEvents(40);
+    EXPECT_EQ(g.paintCount(), before);
+}
+
+// The track is laid out anew when the size, the font or the scale change.
+TEST_F(Gauge, GeometryFollowsSizeFontAndScale) {
+    const QRectF track = g.trackRect();
+    const double x = g.pixelOf(5);
+    g.resize(600, 160);
+    EXPECT_GT(g.trackRect().width(), track.width());
+    EXPECT_GT(g.pixelOf(5), x);
+    QFont f = g.font();
+    f.setPointSizeF(f.pointSizeF() + 6);
+    g.setFont(f);
+    EXPECT_GT(g.trackRect().top(), track.top());
+    const double x5 = g.pixelOf(5);
+    g.setScaleMax(10);
+    EXPECT_GT(g.pixelOf(5), x5);
+    EXPECT_DOUBLE_EQ(g.valueAt(g.pixelOf(7.5)), 7.5);
 }
 
 }  // namespace

@@ -174,15 +174,119 @@ TEST(StripRepaints, ManySamplesBetweenFramesCostOnePaint) {
     const int64_t before = s.paintCount();
     QElapsedTimer t;
     t.start();
-    // Samples arrive continuously for about 200 ms, as from a 1 ms polling timer.
+    // Samples arrive continuously for about 200 ms, as from a 1 ms polling timer, each one
+    // beyond what its column shows.
+    int n = 0;
     while (t.elapsed() < 200) {
-        for (int i = 0; i < 50; ++i) s.AddSample(static_cast<int16_t>(i % 3), i);
+        for (int i = 0; i < 50; ++i, ++n) s.AddSample(static_cast<int16_t>(i % 3), n);
         QCoreApplication::processEvents();
     }
     vb::PumpEvents(40);
     const int64_t paints = s.paintCount() - before;
     EXPECT_GE(paints, 3);
     EXPECT_LE(paints, 18);  // at most about 60 a second
+}
+
+// Samples that change nothing drawn (within the extent their column already shows) cost no paint.
+TEST(StripRepaints, SamplesWithinTheirColumnsExtentCostNoPaint) {
+    int64_t clock = 0;
+    Strip s;
+    s.setClock([&clock] { return clock; });
+    s.resize(400, 200);
+    s.show();
+    // At the start of a column (columns span 6000 / width slots of 10 ms).
+    const int64_t w = s.plotRect().width();
+    clock = (100 * 6000 + w - 1) / w * 10'000 + 1'000;
+    s.AddSample(1, 2.0);
+    s.AddSample(1, 8.0);
+    vb::PumpEvents(40);
+    const int64_t before = s.paintCount();
+    for (int i = 0; i < 200; ++i) {
+        clock += 100;  // 20 ms in all: within one column
+        s.AddSample(1, 2.0 + (i % 7));
+        QCoreApplication::processEvents();
+    }
+    vb::PumpEvents(40);
+    EXPECT_EQ(s.paintCount(), before);
+    s.AddSample(1, 9.0);  // beyond the column's extent
+    vb::PumpEvents(40);
+    EXPECT_EQ(s.paintCount(), before + 1);
+}
+
+// A fresh chart whose clock starts at 0 draws, in its first minute, only the samples added: no
+// line from 0 to the first sample.
+TEST_F(Chart, TheFirstMinuteDrawsOnlyTheSamplesAdded) {
+    s.setViewMin(0);
+    s.setViewMax(16);
+    for (clock = 0; clock < 3'000'000; clock += 10'000) s.AddSample(1, 12.0);
+    s.setTraceIndex(1);
+    const QColor c = vb::toQColor(s.TraceColor());
+    const QImage img = render();
+    const QRect pr = s.plotRect();
+    auto yOf = [&](double v) { return int(pr.bottom() + 1 - v / 16.0 * pr.height()); };
+    int below = 0, at = 0;
+    for (int x = pr.left(); x <= pr.right(); ++x) {
+        below += hasColour(img, x, yOf(11.0), pr.bottom(), c);
+        at += hasColour(img, x, yOf(12.0) - 1, yOf(12.0) + 1, c);
+    }
+    EXPECT_EQ(below, 0);
+    EXPECT_GE(at, pr.width() * 3 / 60 - 2);  // three seconds of the minute
+    EXPECT_LE(at, pr.width() * 3 / 60 + 2);
+}
+
+// The legend keeps its texts, colours and positions, and no trace runs under a legend text, also
+// where a reading sits exactly on a legend row (External 1 at 45 C in the temperature view).
+TEST_F(Chart, NoTraceCrossesALegendText) {
+    s.resize(370, 380);
+    s.setViewMin(0);
+    s.setViewMax(50);
+    s.setLegendCount(5);
+    s.setLegendIndex(0);
+    s.setCaption(QStringLiteral("Temperature"));
+    const struct {
+        int16_t entry;
+        const char* text;
+        int16_t trace;
+        double top, value;
+    } rows[] = {{2, "Internal Temperature", 0, 0.05, 47.5}, {3, "External Temperature 1", 1, 0.1, 45},
+                {4, "External Temperature 2", 2, 0.15, 42.5}};
+    for (const auto& r : rows) {
+        s.setLegendIndex(r.entry);
+        s.setCaption(QString::fromLatin1(r.text));
+        s.setTraceIndex(r.trace);
+        s.setLegendColor(s.TraceColor());
+        s.setLegendTop(r.top);
+        s.setLegendLeft(0.81);
+    }
+    clock = 100'000'000;
+    const QImage empty = render();
+    for (int i = 0; i < 6000; ++i, clock += 10'000)
+        for (const auto& r : rows) s.AddSample(r.trace, r.value);
+    const QImage full = render();
+    const QRect pr = s.plotRect();
+    auto yOf = [&](double v) { return int(pr.bottom() + 1 - v / 50.0 * pr.height()); };
+    for (const auto& r : rows) {
+        const QRect text = s.legendRect(r.entry);
+        ASSERT_FALSE(text.isEmpty()) << r.text;
+        EXPECT_EQ(text.top(), s.chartRect().top() + int(r.top * s.chartRect().height())) << r.text;
+        EXPECT_GT(text.left(), pr.right()) << r.text;
+        // The legend text is drawn exactly as without samples, and its trace reaches the newest data.
+        const QRect box = text.adjusted(-2, -1, 2, 1);
+        EXPECT_EQ(full.copy(box), empty.copy(box)) << r.text;
+        s.setTraceIndex(r.trace);
+        EXPECT_TRUE(hasColour(full, pr.right(), yOf(r.value) - 1, yOf(r.value) + 1, vb::toQColor(s.TraceColor())))
+            << r.text;
+        bool coloured = false;
+        for (int x = text.left(); x < text.left() + 8; ++x)
+            coloured = coloured || hasColour(full, x, text.top(), text.bottom(), vb::toQColor(s.TraceColor()));
+        EXPECT_TRUE(coloured) << r.text;
+    }
+    // The title heads the traces: none runs under it either.
+    const QRect title = s.legendRect(0).adjusted(-2, -1, 2, 1);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_LT(title.bottom(), pr.top());
+    EXPECT_EQ(full.copy(title), empty.copy(title));
+    full.save(QStringLiteral(QVM_BUILD_DIR "/strip_legend.png"));
 }
 
 }  // namespace

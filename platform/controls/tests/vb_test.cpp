@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "controls/controls.h"
@@ -84,6 +85,36 @@ TEST(ListBox, AddAtIndexSelectReadAndClear) {
     EXPECT_EQ(list.Text(), QString());
 }
 
+// A single-selection list box keeps its selection against Ctrl: a Ctrl+click or Ctrl+Space selects
+// the item like a plain click, also the item already selected.
+TEST(ListBox, CtrlClickAndCtrlSpaceKeepTheSelection) {
+    Form form;
+    ListBox list(&form);
+    list.Move(0, 0, 3000, 1500);
+    for (const char* t : {"a", "b", "c"}) list.AddItem(QString::fromLatin1(t));
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto click = [&](int row, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, mods, list.visualItemRect(list.item(row)).center());
+    };
+    const struct {
+        int row;
+        Qt::KeyboardModifiers mods;
+        int selected;
+    } steps[] = {
+        {0, Qt::NoModifier, 0}, {0, Qt::ControlModifier, 0}, {2, Qt::ControlModifier, 2},
+        {2, Qt::ControlModifier, 2}, {1, Qt::ShiftModifier, 1}, {1, Qt::ControlModifier, 1},
+    };
+    for (const auto& s : steps) {
+        click(s.row, s.mods);
+        EXPECT_EQ(list.ListIndex(), s.selected) << s.row << " " << s.mods;
+        EXPECT_EQ(list.selectedItems().size(), 1);
+    }
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(list.ListIndex(), 1);
+    form.Unload();
+}
+
 TEST(CheckBox, ValueReadsBackAndVisibilityAndEnablingAsSet) {
     Form form;
     CheckBox box(QStringLiteral("USB"), &form);
@@ -115,6 +146,42 @@ TEST(Twips, PositionsReadBackExactlyAndPlaceByFifteenTwipsAPixel) {
     EXPECT_EQ(frame.x(), 88);
 }
 
+// A frame moved out of its window (a hidden wizard page) takes no focus and no keys; moved back,
+// its controls take focus as before.
+TEST(Frame, OutOfSightItsControlsTakeNoFocusOrKeys) {
+    Form form;
+    form.Move(0, 0, 6000, 3000);
+    Frame shown(&form), hidden(&form);
+    shown.Move(300, 150, 2400, 2400);
+    hidden.Move(300, 150, 2400, 2400);
+    CheckBox near(QStringLiteral("shown"), &shown), far(QStringLiteral("hidden"), &hidden);
+    near.Move(150, 300, 1800, 300);
+    far.Move(150, 300, 1800, 300);
+    far.setValue(1);
+    hidden.setLeft(-5000);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Space);
+        EXPECT_EQ(far.Value(), 1);
+        EXPECT_FALSE(far.hasFocus());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(hidden.OutOfSight());
+    EXPECT_FALSE(shown.OutOfSight());
+    EXPECT_EQ(far.focusPolicy(), Qt::NoFocus);
+    // Back in sight: it takes focus again; the other goes out of sight with its focus.
+    shown.setLeft(-5000);
+    hidden.setLeft(300);
+    EXPECT_EQ(far.focusPolicy(), Qt::StrongFocus);
+    far.setFocus();
+    QTest::keyClick(&far, Qt::Key_Space);
+    EXPECT_EQ(far.Value(), 0);
+    EXPECT_EQ(near.focusPolicy(), Qt::NoFocus);
+    form.Unload();
+}
+
 // ---- Timers ---------------------------------------------------------------------------------------------
 TEST(Timer, IntervalZeroKeepsItSilentAndEnabledSwitchesIt) {
     Timer timer;
@@ -135,6 +202,24 @@ TEST(Timer, IntervalZeroKeepsItSilentAndEnabledSwitchesIt) {
     EXPECT_EQ(timer.Interval(), 2);
 }
 
+// As on Windows, an interval below 10 ms ticks every 10 ms; the interval reads back as set.
+TEST(Timer, IntervalsBelowTheMinimumTickEveryTenMilliseconds) {
+    for (int32_t interval : {1, 5, 10, 25}) {
+        Timer timer;
+        int ticks = 0;
+        QObject::connect(&timer, &Timer::Tick, [&] { ++ticks; });
+        timer.setInterval(interval);
+        EXPECT_EQ(timer.Interval(), interval);
+        EXPECT_EQ(timer.TickInterval(), std::max(interval, Timer::MinimumInterval));
+        QElapsedTimer clock;
+        clock.start();
+        PumpEvents(200);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LE(ticks, elapsed / std::max(interval, Timer::MinimumInterval) + 1) << interval;
+        EXPECT_GE(ticks, 2) << interval;
+    }
+}
+
 TEST(Timer, TickNeverOverlapsItselfWhileABoxIsOpenButOtherTimersTick) {
     ScriptedMsgBoxes boxes;
     Timer slow, fast;
@@ -146,7 +231,7 @@ TEST(Timer, TickNeverOverlapsItselfWhileABoxIsOpenButOtherTimersTick) {
         inSlow = true;
         ++slowTicks;
         if (slowTicks == 1) {
-            boxes.answer(vbOK, [] { PumpEvents(40); });
+            boxes.answer(vbOK, [] { PumpEvents(100); });
             MsgBox(QStringLiteral("open"));
         }
         inSlow = false;
@@ -205,7 +290,7 @@ TEST(MsgBox, TimersTickWhileTheBoxIsOpen) {
     int ticksWhileOpen = 0;
     boxes.answer(vbYes, [&] {
         const int before = ticks;
-        PumpEvents(30);
+        PumpEvents(80);
         ticksWhileOpen = ticks - before;
     });
     EXPECT_EQ(MsgBox(QStringLiteral("?"), vbYesNo), vbYes);
@@ -289,6 +374,31 @@ TEST_F(ProgramState, FormLoadOncePerLoadUnloadRunsFormUnloadAndLastFormEndsThePr
     main.Unload();
 }
 
+// Unloading a form stops every timer it owns, also while another form keeps the program running.
+TEST_F(ProgramState, UnloadStopsTheFormsTimers) {
+    std::vector<QString> log;
+    RecordingForm main(&log, QStringLiteral("main")), about(&log, QStringLiteral("about"));
+    auto* fast = new Timer(&main);
+    auto* inner = new Timer(new QObject(&main));  // owned through another object
+    int ticks = 0;
+    for (Timer* t : {fast, inner}) {
+        QObject::connect(t, &Timer::Tick, [&] { ++ticks; });
+        t->setInterval(1);
+    }
+    main.Show();
+    about.Show();
+    PumpEvents(40);
+    EXPECT_GT(ticks, 0);
+    main.close();
+    EXPECT_FALSE(fast->IsRunning());
+    EXPECT_FALSE(inner->IsRunning());
+    const int stopped = ticks;
+    PumpEvents(40);
+    EXPECT_EQ(ticks, stopped);
+    EXPECT_EQ(ends, 0);
+    about.Unload();
+}
+
 TEST_F(ProgramState, UnloadingEveryFormFromAFormUnloadEndsOnce) {
     std::vector<QString> log;
     RecordingForm wizard(&log, QStringLiteral("wizard")), main(&log, QStringLiteral("main"));
@@ -354,7 +464,7 @@ TEST(Dispatch, FailingTicksWhileTheReportIsOpenDoNotStackBoxes) {
     boxes.answer(vbOK, [&] {
         first.setEnabled(false);
         second.setInterval(1);
-        PumpEvents(30);
+        PumpEvents(80);
         second.setEnabled(false);
     });
     first.setInterval(1);

@@ -2,11 +2,19 @@
 // two draggable markers (element 2 the low-limit marker, element 3 the high-limit marker).
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "controls/vb.h"
+
+namespace controls_paint {
+class FrameLimiter;
+}
 
 namespace LGAUGELib {
 
@@ -21,10 +29,15 @@ constexpr int ElementCount = 4;
 // (held within the scale). On each move the gauge sets GaugeElement to the element, updates its
 // ElementValue (marker) or BandStart/BandEnd (band, width kept), then raises ElementMoving;
 // on release after a move it raises ElementMoved once. The handler may write any element.
+//
+// Drawing: a write that changes nothing that is drawn causes no repaint, and repaints come at
+// most once per screen frame. The track, the scale's ticks and their labels are laid out when
+// the size, the font or the scale change, not in every paint.
 class LGauge : public QWidget, public vb::ControlBase {
     Q_OBJECT
 public:
     explicit LGauge(QWidget* parent = nullptr);
+    ~LGauge() override;
 
     int16_t GaugeElement() const { return element_; }
     void setGaugeElement(int16_t e);
@@ -76,6 +89,7 @@ public:
     double pixelOf(double value) const;
     double valueAt(double x) const;
     QSize sizeHint() const override;
+    int64_t paintCount() const;  // paints so far (tests and benchmarks)
 
 signals:
     void ElementMoving();
@@ -84,6 +98,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -103,6 +119,25 @@ private:
     int hitTest(const QPointF& p) const;
     double roundForDrag(int element, double v) const;
     void changed();
+    template <typename T>
+    void store(T& field, T v);
+
+    // What depends only on the size, the font and the scale.
+    struct Layout {
+        QSize size;
+        QFont bigFont, smallFont;
+        QFontMetricsF big{QFont()}, small{QFont()};
+        QRectF track;
+        struct Tick {
+            double x;
+            bool major;
+            QString label;  // major ticks
+            double labelWidth = 0;
+        };
+        std::vector<Tick> ticks;
+    };
+    const Layout& layout() const;
+    void relayout();  // after a change of size, font or scale
 
     std::array<Element, ElementCount> elements_{};
     int16_t element_ = 0;
@@ -114,6 +149,9 @@ private:
     bool optionA_ = false, optionB_ = false;
     double fraction_ = 0.47;
     int16_t setting_ = 0;
+
+    mutable std::unique_ptr<Layout> layout_;  // null: to be laid out
+    std::unique_ptr<controls_paint::FrameLimiter> frames_;
 
     int drag_ = -1;  // element being dragged
     bool dragMoved_ = false;

@@ -1,12 +1,16 @@
 // The strip chart: traces 0..7 plotted against arrival time under a legend.
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "controls/vb.h"
@@ -19,13 +23,18 @@ constexpr int LegendEntries = 16;
 // Samples are placed by their arrival time; the time axis shows the last TimeSpan seconds
 // (default 60), newest at the right. Each trace keeps a bounded history: a ring of time slots
 // (TimeSpan / 6000 each) holding the minimum, maximum, first and last value that arrived in the
-// slot; each pixel column is drawn from the minimum to the maximum of the slots it covers.
-// Drawing costs depend on the width, not on the samples added. Repaints are coalesced to at
-// most about 60 per second.
+// slot; each pixel column stands for a fixed stretch of time and is drawn from the minimum to the
+// maximum of the slots it covers. Only slots that samples were added to are drawn. Drawing costs
+// depend on the width, not on the samples added. A sample causes a repaint only when it changes
+// what is drawn (a new column, or a value beyond its column's extent), and repaints come at most
+// once per screen frame.
 //
-// Legend entry 0 is the title (drawn centred at the top unless placed). Entries with an empty
-// text, or at or beyond LegendCount, are not drawn. A legend entry near the right edge is moved
-// left so that its text stays inside the chart.
+// Legend entry 0 is the title (drawn centred above the traces unless placed). Entries with an
+// empty text, or at or beyond LegendCount, are not drawn. A legend entry near the right edge is
+// moved left so that its text stays inside the chart; positions are fractions of the chart. The
+// placed legend entries form a column at the right: the traces, their grid and the time axis end
+// where it begins (unless it begins in the left half) and begin below the title, so no trace runs
+// under a legend text.
 class Strip : public QWidget, public vb::ControlBase {
     Q_OBJECT
 public:
@@ -75,28 +84,47 @@ public:
     int samplesInSpan(int16_t trace) const;  // samples of the trace within the shown span
     int64_t paintCount() const { return paints_; }
     size_t MemoryBytes() const;  // the chart's sample storage (fixed by the ring sizes)
-    QRect plotRect() const;
+    QRect chartRect() const;         // the chart's area, legend column included
+    QRect plotRect() const;          // where the traces are drawn
+    QRect legendRect(int16_t entry) const;  // where the text of a legend entry is drawn (empty: not drawn)
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    static constexpr int64_t kEmpty = std::numeric_limits<int64_t>::min();
     struct Slot {
-        int64_t tag = -1;  // absolute slot number, -1: empty
+        int64_t tag = kEmpty;  // absolute slot number
         float min = 0, max = 0, first = 0, last = 0;
         int32_t count = 0;
     };
     struct Trace {
         std::vector<Slot> ring;
         vb::OLE_COLOR color = 0;
-        int64_t lastTag = -1;
+        int64_t lastTag = kEmpty;
+        // The column of the newest sample as drawn, and the extent of its values.
+        int64_t column = kEmpty;
+        float columnMin = 0, columnMax = 0;
     };
     struct LegendEntry {
         QString text;
         vb::OLE_COLOR color = vb::vbWhite;
         double left = -1, top = -1;  // -1: not placed
     };
+    // What depends on the size, the font, the view range and the legend.
+    struct Layout {
+        QSize size;
+        QFont titleFont;
+        QFontMetrics fm{QFont()}, titleFm{QFont()};
+        QRect frame;  // the dark chart area, legend column included
+        QRect data;   // the traces
+        std::array<QRect, LegendEntries> legendText{};
+    };
+    const Layout& layout() const;
+    void relayout();
+    int64_t columnOf(int64_t tag) const;
     void scheduleRepaint();
     LegendEntry* legend();
     const LegendEntry* legend() const;
@@ -111,8 +139,10 @@ private:
     int64_t slotUs_ = 10'000;
     vb::OLE_COLOR backColor_;
     std::function<int64_t()> clock_;
+    mutable std::unique_ptr<Layout> layout_;
     QTimer repaintTimer_;
     int64_t lastPaintUs_ = 0;
+    int64_t paintedColumn_ = kEmpty;  // the newest column at the last paint
     int64_t paints_ = 0;
     bool dirty_ = false;
 };

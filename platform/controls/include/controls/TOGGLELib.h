@@ -3,7 +3,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "controls/vb.h"
+
+namespace controls_paint {
+class FrameLimiter;
+}
 
 namespace TOGGLELib {
 
@@ -11,12 +17,15 @@ constexpr int16_t tgSwitch = 0;  // a two-position slide switch
 constexpr int16_t tgLight = 1;   // a round indicator light
 
 // ToggleState true = on. A click by the user switches it and raises Click; a state set by the
-// program raises nothing. Locked: user clicks neither switch it nor raise Click.
+// program raises nothing. Locked: user clicks neither switch it nor raise Click. A change is
+// drawn at the next paint, further changes at most once per screen frame; the first change after
+// a quiet frame is always drawn, so a light that is on for one tick shows.
 class Toggle : public QWidget, public vb::ControlBase {
     Q_OBJECT
 public:
     explicit Toggle(QWidget* parent = nullptr);
     Toggle(int16_t toggleStyle, QWidget* parent);
+    ~Toggle() override;
 
     bool ToggleState() const { return state_; }
     void setToggleState(bool on);
@@ -33,6 +42,7 @@ public:
     bool Vertical() const { return vertical_; }  // switch lever moves up/down (on = up)
     void setVertical(bool v);
     QSize sizeHint() const override;
+    int64_t paintCount() const;  // paints so far (tests and benchmarks)
 
 signals:
     void Click();
@@ -47,6 +57,8 @@ protected:
 
 private:
     void userSwitch();
+    void changed();
+    std::unique_ptr<controls_paint::FrameLimiter> frames_;
     bool state_ = false;
     int16_t style_ = tgSwitch;
     bool locked_ = false;

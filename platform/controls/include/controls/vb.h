@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -254,8 +256,9 @@ void ControlBase::raiseMouse(const QPointF& pos, Qt::MouseButtons buttons, Qt::K
 // ---- Forms ------------------------------------------------------------------------------------------------
 // A top-level window. Subclasses build their controls in the constructor and override Form_Load
 // and Form_Unload. Load runs Form_Load once per load; Show loads if needed and shows modeless;
-// Unload (also the close box) runs Form_Unload, hides the window and removes it from Forms().
-// When the last loaded form is unloaded the program ends. F1 opens the help file.
+// Unload (also the close box) runs Form_Unload, stops every timer the form owns, hides the window
+// and removes it from Forms(). When the last loaded form is unloaded the program ends. F1 opens
+// the help file.
 class Form : public QWidget, public ControlBase {
     Q_OBJECT
 public:
@@ -328,6 +331,7 @@ public:
 
     QString Caption() const { return text(); }
     void setCaption(const QString& caption) {
+        if (caption == text()) return;  // nothing to redraw
         setText(caption);
         if (autoSize_) adjustSize();
     }
@@ -436,7 +440,8 @@ private:
     OLE_COLOR backColor_ = vbWindowBackground;
 };
 
-// Single-selection list box; items are clipped, not scrolled sideways.
+// Single-selection list box; items are clipped, not scrolled sideways. A click (with or without
+// Ctrl) or Ctrl+Space selects the item; nothing but the program takes the selection away.
 class ListBox : public QListWidget, public ControlBase {
     Q_OBJECT
 public:
@@ -455,10 +460,16 @@ public:
 signals:
     void Click();  // the selection changed (by the user or the program)
 
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     bool clearing_ = false;
 };
 
+// A frame placed wholly outside its container (a wizard page moved out of sight) takes no focus
+// and so no keys: its controls leave the focus chain until it is moved back.
 class Frame : public QGroupBox, public ControlBase {
     Q_OBJECT
 public:
@@ -470,14 +481,22 @@ public:
     int16_t BorderStyle() const { return borderStyle_; }  // 0 none, 1 single (default)
     void setBorderStyle(int16_t style);
 
+    bool OutOfSight() const { return outOfSight_; }
+
 signals:
     void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    void updateSight();
     int16_t borderStyle_ = 1;
+    bool outOfSight_ = false;
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> parkedFocus_;
 };
 
 // Image control: shows a picture, optionally stretched to its size.
@@ -527,11 +546,15 @@ private:
 };
 
 // Window timer: Interval in ms (0 keeps it silent), Enabled (default true). Ticks arrive through
-// the event loop, guarded; a tick never overlaps another tick of the same timer. The tick
-// notification is the signal Tick() (C++ does not allow a member named like its class).
+// the event loop, guarded; a tick never overlaps another tick of the same timer. As on Windows,
+// an interval below MinimumInterval (USER_TIMER_MINIMUM) ticks every MinimumInterval ms; Interval
+// still reads what was set. The tick notification is the signal Tick() (C++ does not allow a
+// member named like its class).
 class Timer : public QObject {
     Q_OBJECT
 public:
+    static constexpr int32_t MinimumInterval = 10;
+
     explicit Timer(QObject* parent = nullptr);
 
     int32_t Interval() const { return interval_; }
@@ -539,6 +562,7 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled);  // restarts the count when enabled
     bool IsRunning() const;        // enabled with an interval above 0
+    int32_t TickInterval() const;  // the period of the ticks now (0: silent)
     QString Name() const { return objectName(); }
     void setName(const QString& n) { setObjectName(n); }
 
