@@ -144,8 +144,9 @@ void BM_VisualDisplayPolling(benchmark::State& state) {
 
     long lights = 0;
     for (TOGGLELib::Toggle* l : page.SSPanel11) lights = std::max(lights, paints.count(l));
-    const double tps = ticks / wall;
+    const double tps = static_cast<double>(ticks) / wall;
     const double rps = tps * perTick;
+    auto perSecond = [wall](long n) { return static_cast<double>(n) / wall; };
     const struct {
         const char* name;
         double value, limit;
@@ -154,10 +155,10 @@ void BM_VisualDisplayPolling(benchmark::State& state) {
         {"ticks_per_s", tps, 90, false},
         {"reads_per_s", rps, 0, false},
         {"cpu_per_wall", cpu / wall, 0.10, true},
-        {"gauge_paints_per_s", paints.count(page.limits_gauge) / wall, 62, true},
-        {"chart_paints_per_s", paints.count(page.Strip2) / wall, 62, true},
-        {"panel_paints_per_s", std::max(paints.count(page.SSPanel1), paints.count(page.SSPanel6)) / wall, 62, true},
-        {"light_paints_per_s", lights / wall, 62, true},
+        {"gauge_paints_per_s", perSecond(paints.count(page.limits_gauge)), 62, true},
+        {"chart_paints_per_s", perSecond(paints.count(page.Strip2)), 62, true},
+        {"panel_paints_per_s", perSecond(std::max(paints.count(page.SSPanel1), paints.count(page.SSPanel6))), 62, true},
+        {"light_paints_per_s", perSecond(lights), 62, true},
         {"real_port_busy", rps * kPortReadMicros / 1e6, 0.2, true},
     };
     std::printf("\n%.1f s of polling on the %s platform, %d reads per tick\n", wall,
