@@ -115,17 +115,26 @@ TOGGLELib::Toggle* MakeSwitch(QWidget* parent, const QString& name, int16_t inde
 
 ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, QWidget* page)
     : QObject(page), window_(window), timer_(vid_channel_mode) {
-    Frame1 = new vb::Frame("Channel Mode Register", page);
-    Frame1->setName("Frame1");
-    Frame1->Move(FrameLeft, FrameTop, FrameWidth, FrameHeight);
+    Frame1 = ui::Place<vb::Frame>(page, "Frame1", FrameLeft, FrameTop, FrameWidth, FrameHeight,
+                                  "Channel Mode Register");
+    createSwitches();
+    createPinLabels();
+    createDiagram();
+    createVidView(page);
+    connectHandlers();
+}
 
-    // Switch rows from the top: off meaning at the left, on meaning at the right (on is right).
+// Switch rows from the top, one switch each (on is right).
+void ChannelModePage::createSwitches() {
     fan1_ain1_toggle = MakeSwitch(Frame1, "fan1_ain1_toggle", -1, 0);
     fan2_ain2_toggle[1] = MakeSwitch(Frame1, "fan2_ain2_toggle", 1, 1);
     d2p_25V_toggle = MakeSwitch(Frame1, "d2p_25V_toggle", -1, 2);
     d2n_vccp2_toggle[0] = MakeSwitch(Frame1, "d2n_vccp2_toggle", 0, 3);
     Vcc_33_5_toggle = MakeSwitch(Frame1, "Vcc_33_5_toggle", -1, 4);
+}
 
+// The meanings of each switch row: off at the left, on at the right; "Vcc" over the last switch.
+void ChannelModePage::createPinLabels() {
     auto labelTop = [](int row) { return rowCentre(row) - PinLabelHeight / 2; };
     auto pinLabel = [&](const char* name, const char* caption, int left, int row, int16_t alignment) {
         vb::Label* l = ui::PlaceLabel(Frame1, name, caption, left, labelTop(row), PinLabelWidth, PinLabelHeight);
@@ -157,8 +166,10 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
         l->setForeColor(PinText);
         l->QLabel::setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
+}
 
-    // The diagram: the chip, and a lead from each switch row to its pin.
+// The diagram: the chip, and a lead from each switch row to its pin.
+void ChannelModePage::createDiagram() {
     const int chipTop = RowTop - 300;
     const int chipHeight = (Rows - 1) * RowPitch + SwitchHeight + 600;
     Image1[0] = new vb::Image(Frame1);
@@ -175,11 +186,11 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
         Image1[static_cast<size_t>(i)]->setName("Image1");
         Image1[static_cast<size_t>(i)]->setIndex(i);
     }
+}
 
-    // The VID view.
-    Frame2 = new vb::Frame("VID", page);
-    Frame2->setName("Frame2");
-    Frame2->Move(VidLeft, VidTop, VidWidth, VidHeight);
+// The VID view.
+void ChannelModePage::createVidView(QWidget* page) {
+    Frame2 = ui::Place<vb::Frame>(page, "Frame2", VidLeft, VidTop, VidWidth, VidHeight, "VID");
     vb::Label** bits[5] = {&vid_bit_4, &vid_bit_3, &vid_bit_2, &vid_bit_1, &vid_bit_0};
     for (int c = 0; c < 5; ++c) {
         const int left = VidFirst + c * VidColumn;
@@ -198,8 +209,10 @@ ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, 
         b->setToolTipText("VID Bit " + n);
         *bits[c] = b;
     }
+}
 
-    // Notifications.
+// Notifications.
+void ChannelModePage::connectHandlers() {
     connect(&timer_, &vb::Timer::Tick, this, &ChannelModePage::vid_channel_mode_Timer);
     connect(fan1_ain1_toggle, &TOGGLELib::Toggle::Click, this, &ChannelModePage::fan1_ain1_toggle_Click);
     connect(fan2_ain2_toggle[1], &TOGGLELib::Toggle::Click, this, [this] { fan2_ain2_toggle_Click(1); });

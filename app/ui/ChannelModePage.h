@@ -81,6 +81,13 @@ public:
     std::array<vb::Label*, 11> pinLabels() const;
 
 private:
+    // Steps of the constructor, in the order they run (the order the controls are made in).
+    void createSwitches();
+    void createPinLabels();
+    void createDiagram();
+    void createVidView(QWidget* page);
+    void connectHandlers();
+
     // The two D2 switches: mine was switched, other follows it.
     void SwitchD2(TOGGLELib::Toggle* mine, TOGGLELib::Toggle* other);
     void customPointer() { window_.setMousePointer(vb::vbCustom); }

@@ -74,17 +74,11 @@ void PassOver(const std::function<void()>& step) {
 }
 
 Frame* MakePage(QWidget* parent, const QString& name) {
-    auto* f = new Frame(parent);
-    f->setName(name);
-    f->Move(InitForm::PageShownLeft, 120, PageWidth, 3600);
-    return f;
+    return ui::Place<Frame>(parent, name, InitForm::PageShownLeft, 120, PageWidth, 3600);
 }
 
 CommandButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int left) {
-    auto* b = new CommandButton(caption, parent);
-    b->setName(name);
-    b->Move(left, 3900, 1035, 375);
-    return b;
+    return ui::Place<CommandButton>(parent, name, left, 3900, 1035, 375, caption);
 }
 
 }  // namespace
@@ -96,43 +90,47 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
     setHeight(4440);
     setFixedSize(twipsToPixels(FormWidth), twipsToPixels(4440));
 
-    Image1 = new Image(this);
-    Image1->setName("Image1");
-    Image1->Move(120, 120, 1080, 3600);
+    Image1 = ui::Place<Image>(this, "Image1", 120, 120, 1080, 3600);
     Image1->setStretch(true);
     Image1->setPicture(Pictures::WizardBanner(QSize(twipsToPixels(1080), twipsToPixels(3600))));
 
-    // Page 1: welcome.
+    createWelcomePage();
+    createSearchMediumPage();
+    createSearchingPage();
+    createResultsPage();
+    createButtons();
+    connectHandlers();
+}
+
+// Page 1: welcome.
+void InitForm::createWelcomePage() {
     WelcomePanel = MakePage(this, "WelcomePanel");
     WelcomeLBL = ui::PlaceLabel(WelcomePanel, "WelcomeLBL", QString(), 240, 480, 4440, 1500);
     WelcomeLBL->setFontSize(12);
     WelcomeLBL->setFontBold(true);
     WelcomeInstructionsLBL = ui::PlaceLabel(WelcomePanel, "WelcomeInstructionsLBL", QString(), 240, 3000,
                                             4440, 360);
+}
 
-    // Page 2: search medium.
+// Page 2: search medium.
+void InitForm::createSearchMediumPage() {
     SeclectComsMediumPanel = MakePage(this, "SeclectComsMediumPanel");
-    PPCheck = new CheckBox("Parallel Printer Port", SeclectComsMediumPanel);
-    PPCheck->setName("PPCheck");
-    PPCheck->Move(180, 300, 2040, 330);
+    PPCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "PPCheck", 180, 300, 2040, 330,
+                                  "Parallel Printer Port");
     PPCheck->setValue(1);
     PPSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "PPSearchDescLBL", QString(), 2340, 330, 2460,
                                      720);
     PPSearchDescLBL->setForeColor(DarkGreen);
-    SMBusCheck = new CheckBox("On-Board SMBus", SeclectComsMediumPanel);
-    SMBusCheck->setName("SMBusCheck");
-    SMBusCheck->Move(180, 1200, 2040, 330);
+    SMBusCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "SMBusCheck", 180, 1200, 2040, 330,
+                                     "On-Board SMBus");
     SMBusCheck->setValue(0);
     SMBusSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", QString(), 2340, 1230,
                                         2460, 1260);
     SMBusSearchDescLBL->setForeColor(DarkGreen);
-    SMBusBaseAddressTXT = new TextBox(SeclectComsMediumPanel);
-    SMBusBaseAddressTXT->setName("SMBusBaseAddressTXT");
-    SMBusBaseAddressTXT->Move(480, 1620, 1200, 330);
+    SMBusBaseAddressTXT =
+        ui::Place<TextBox>(SeclectComsMediumPanel, "SMBusBaseAddressTXT", 480, 1620, 1200, 330);
     SMBusBaseAddressTXT->setText("000");
-    USBCheck = new CheckBox("USB", SeclectComsMediumPanel);
-    USBCheck->setName("USBCheck");
-    USBCheck->Move(180, 2580, 2040, 330);
+    USBCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "USBCheck", 180, 2580, 2040, 330, "USB");
     USBCheck->setValue(0);
     USBCheck->setEnabled(false);
     USBCheck->setVisible(false);
@@ -142,39 +140,45 @@ InitForm::InitForm(QWidget* parent) : Form(parent) {
     USBSearchDescLBL->setVisible(false);
     SearchMediumInstLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", QString(), 240, 3000,
                                          4440, 360);
+}
 
-    // Page 3: searching.
+// Page 3: searching.
+void InitForm::createSearchingPage() {
     SearchingPanel = MakePage(this, "SearchingPanel");
     SearchingLBL = ui::PlaceLabel(SearchingPanel, "SearchingLBL", "Searching", 240, 300, 4440, 360);
     SearchingLBL->setFontBold(true);
     SearchingLBL->setFontSize(12);
     SearchingDetailsLBL = ui::PlaceLabel(SearchingPanel, "SearchingDetailsLBL", QString(), 240, 900, 4440,
                                          600);
-    SearchProgress = new MSComctlLib::ProgressBar(SearchingPanel);
-    SearchProgress->setName("SearchProgress");
-    SearchProgress->Move(240, 1800, 4440, 330);
+    SearchProgress =
+        ui::Place<MSComctlLib::ProgressBar>(SearchingPanel, "SearchProgress", 240, 1800, 4440, 330);
     SearchProgress->setValue(0);
+}
 
-    // Page 4: results.
+// Page 4: results.
+void InitForm::createResultsPage() {
     SearchResultsPanel = MakePage(this, "SearchResultsPanel");
     SearchResultsDescLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsDescLBL", "Search Results", 240,
                                           240, 4440, 360);
     SearchResultsDescLBL->setFontBold(true);
     SearchResultsDescLBL->setFontSize(12);
-    SearchResultsLIST = new ListBox(SearchResultsPanel);
-    SearchResultsLIST->setName("SearchResultsLIST");
-    SearchResultsLIST->Move(120, 660, 4680, 1500);
+    SearchResultsLIST = ui::Place<ListBox>(SearchResultsPanel, "SearchResultsLIST", 120, 660, 4680, 1500);
     SearchResultsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsLBL", QString(), 240, 2280, 4440,
                                       600);
     SearchInsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchInsLBL", QString(), 240, 3000, 4440, 360);
+}
 
+// The wizard's buttons along the bottom, Back and Finish off at the start.
+void InitForm::createButtons() {
     BackCMD = MakeButton(this, "BackCMD", "< Back", 1800);
     BackCMD->setEnabled(false);
     NextCMD = MakeButton(this, "NextCMD", "Next >", 2835);
     FinishCMD = MakeButton(this, "FinishCMD", "Finish", 3990);
     FinishCMD->setEnabled(false);
     CancelCMD = MakeButton(this, "CancelCMD", "Cancel", 5145);
+}
 
+void InitForm::connectHandlers() {
     connect(NextCMD, &CommandButton::Click, this, &InitForm::NextCMD_Click);
     connect(BackCMD, &CommandButton::Click, this, &InitForm::BackCMD_Click);
     connect(FinishCMD, &CommandButton::Click, this, &InitForm::FinishCMD_Click);

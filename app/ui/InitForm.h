@@ -121,6 +121,14 @@ protected:
     void Form_Unload() override;
 
 private:
+    // Steps of the constructor, in the order they run (the order the controls are made in).
+    void createWelcomePage();
+    void createSearchMediumPage();
+    void createSearchingPage();
+    void createResultsPage();
+    void createButtons();
+    void connectHandlers();
+
     void ProgressStep(float s);
     void ApplyTypedBaseAddress();
     int BuildNumber();

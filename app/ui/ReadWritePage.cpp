@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace Declarations;
+using vb::Label;
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr int HeaderHeight = 420;  // a panel's caption strip
 constexpr int RowHeight = 375;
 constexpr int EntryHeight = 300;
 constexpr int ColumnPad = 150;  // around an entry column
+constexpr int ListGap = 2 * Margin;  // between two list panels
 constexpr float EntryFont = 8.25F;
 
 // The list panels' columns, top to bottom.
@@ -66,6 +68,27 @@ int ColumnWidth(const QFont& font, const std::vector<int16_t>& column) {
     for (int16_t e : column)
         widest = std::max(widest, m.horizontalAdvance(QString::fromLatin1(core::FindRegisterEntry(e)->caption)));
     return vb::pixelsToTwips(widest) + 2 * ColumnPad;
+}
+
+// The widths of the list panels' columns: each column as wide as its widest caption in bold (and
+// its panel's caption) needs, the rest of the page's width shared out evenly.
+std::vector<std::vector<int>> ListColumnWidths(const QFont& font) {
+    QFont headerFont = font;
+    headerFont.setBold(true);
+    std::vector<std::vector<int>> widths;
+    int used = 0;
+    for (const ListPanel& p : ListPanels) {
+        std::vector<int>& w = widths.emplace_back();
+        int sum = 0;
+        for (const auto& column : p.columns) sum += w.emplace_back(ColumnWidth(font, column));
+        const int header = vb::pixelsToTwips(QFontMetrics(headerFont).horizontalAdvance(QString::fromLatin1(p.caption))) + 480;
+        if (header > sum) w.back() += header - sum;
+        for (int x : w) used += x;
+    }
+    const int spare = std::max(0, PageWidth - Margin - 2 * ListGap - used) / 6;
+    for (auto& w : widths)
+        for (int& x : w) x += spare;
+    return widths;
 }
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
@@ -106,9 +129,16 @@ QString DecimalText(int v) { return QString::number(v); }
 
 ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     : QObject(page), window_(window), timer_(Timer3) {
-    using vb::Label;
+    createDigitPanel(page);
+    createReadingPanel(page);
+    createRegisterPanel(page);
+    createWritePanel(page);
+    createRegisterList(page);
+    connectHandlers();
+}
 
-    // Digit panel: the digits in a row, bit 7 leftmost, their names below.
+// Digit panel: the digits in a row, bit 7 leftmost, their names below.
+void ReadWritePage::createDigitPanel(QWidget* page) {
     SSPanel3 = ui::PlacePanel(page, "SSPanel3", QString(), Margin, DigitsTop, PageWidth - Margin,
                               DigitsHeight, PanelBack, HeaderText);
     SSPanel3->setToolTipText(QString::fromLatin1(DigitTip));
@@ -138,20 +168,21 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
         n->setAlignment(2);
         bitname[static_cast<size_t>(b)] = n;
     }
+}
 
-    // "Read/Write": the continuous-reading switch and its state.
+// "Read/Write": the continuous-reading switch and its state.
+void ReadWritePage::createReadingPanel(QWidget* page) {
     SSPanel38 = ui::PlacePanel(page, "SSPanel38", "Read/Write", Margin, MiddleTop, 3030, MiddleHeight,
                                PanelBack, HeaderText);
-    SSRibbon5 = new Threed::SSRibbon("Read Continuously", SSPanel38);
-    SSRibbon5->setName("SSRibbon5");
-    SSRibbon5->Move(195, 540, 2640, 420);
-    SSPanel7 = new Threed::SSPanel(QString::fromLatin1(ReadingOff), SSPanel38);
-    SSPanel7->setName("SSPanel7");
-    SSPanel7->Move(195, 1035, 2640, 375);
+    SSRibbon5 = ui::Place<Threed::SSRibbon>(SSPanel38, "SSRibbon5", 195, 540, 2640, 420, "Read Continuously");
+    SSPanel7 = ui::Place<Threed::SSPanel>(SSPanel38, "SSPanel7", 195, 1035, 2640, 375,
+                                          QString::fromLatin1(ReadingOff));
     SSPanel7->setBevelOuter(Threed::ssInset);
     SSPanel7->setBackColor(vb::vbWhite);
+}
 
-    // Register type and address.
+// Register type and address.
+void ReadWritePage::createRegisterPanel(QWidget* page) {
     SSPanel13 = ui::PlacePanel(page, "SSPanel13", QString(), 3210, MiddleTop, 4500, MiddleHeight, PanelBack,
                                HeaderText);
     Label* typeCaption = ui::PlaceLabel(SSPanel13, "Label2", "Current Register Type:", 180, 165, 4140, 300);
@@ -168,47 +199,27 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
     current_reg_address_label->setFontBold(true);
     current_reg_address_label->setWordWrap(false);
     ui::PlaceLabel(SSPanel13, "Label16", "(Hex)", 3660, 900, 720, 300)->setWordWrap(false);
+}
 
-    // "Write": the two value boxes.
+// "Write": the two value boxes.
+void ReadWritePage::createWritePanel(QWidget* page) {
     SSPanel37 = ui::PlacePanel(page, "SSPanel37", "Write", 7800, MiddleTop, PageWidth - 7800, MiddleHeight,
                                PanelBack, HeaderText);
     bitname[20] = MakeIndexed(SSPanel37, "bitname", 20, "Hex", 210, 585, 570, 300);
     bitname[21] = MakeIndexed(SSPanel37, "bitname", 21, "Dec", 210, 1035, 570, 300);
-    Text6 = new vb::TextBox(SSPanel37);
-    Text6->setName("Text6");
-    Text6->Move(810, 525, 1050, 375);
+    Text6 = ui::Place<vb::TextBox>(SSPanel37, "Text6", 810, 525, 1050, 375);
     Text6->setText("00");
-    Text7 = new vb::TextBox(SSPanel37);
-    Text7->setName("Text7");
-    Text7->Move(810, 975, 1050, 375);
+    Text7 = ui::Place<vb::TextBox>(SSPanel37, "Text7", 810, 975, 1050, 375);
     Text7->setText("00");
-    Command4 = new vb::CommandButton("Press to update", SSPanel37);
-    Command4->setName("Command4");
-    Command4->Move(1980, 510, 1755, 405);
-    Command5 = new vb::CommandButton("Press to update", SSPanel37);
-    Command5->setName("Command5");
-    Command5->Move(1980, 960, 1755, 405);
+    Command4 = ui::Place<vb::CommandButton>(SSPanel37, "Command4", 1980, 510, 1755, 405, "Press to update");
+    Command5 = ui::Place<vb::CommandButton>(SSPanel37, "Command5", 1980, 960, 1755, 405, "Press to update");
     for (vb::CommandButton* c : {Command4, Command5}) c->setBackColor(FaceWritten);
+}
 
-    // The register list: three panels of columns over the page's width, each column as wide as
-    // its widest caption in bold (and its panel's caption) needs, the rest shared out evenly.
-    const QFont font = page->font();
-    QFont headerFont = font;
-    headerFont.setBold(true);
-    std::vector<std::vector<int>> widths;
-    int used = 0;
-    for (const ListPanel& p : ListPanels) {
-        std::vector<int>& w = widths.emplace_back();
-        int sum = 0;
-        for (const auto& column : p.columns) sum += w.emplace_back(ColumnWidth(font, column));
-        const int header = vb::pixelsToTwips(QFontMetrics(headerFont).horizontalAdvance(QString::fromLatin1(p.caption))) + 480;
-        if (header > sum) w.back() += header - sum;
-        for (int x : w) used += x;
-    }
-    const int gap = 2 * Margin;
-    const int spare = std::max(0, PageWidth - Margin - 2 * gap - used) / 6;
-    for (auto& w : widths)
-        for (int& x : w) x += spare;
+// The register list: three panels of columns over the page's width (see ListColumnWidths), the
+// hidden entry 0 on "Measured".
+void ReadWritePage::createRegisterList(QWidget* page) {
+    const std::vector<std::vector<int>> widths = ListColumnWidths(page->font());
     const int listsHeight = HeaderHeight + 9 * RowHeight + 150;
     Threed::SSPanel** panels[3] = {&SSPanel5, &SSPanel4, &SSPanel2};
     int left = Margin;
@@ -219,38 +230,46 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
         Threed::SSPanel* panel = ui::PlacePanel(page, p.name, p.caption, left, ListsTop, width, listsHeight,
                                                 PanelBack, HeaderText);
         *panels[k] = panel;
-        int x = 0;
-        for (size_t c = 0; c < p.columns.size(); ++c) {
-            if (c > 0) {
-                auto* rule = new QFrame(panel);
-                rule->setFrameShape(QFrame::VLine);
-                rule->setFrameShadow(QFrame::Sunken);
-                rule->setGeometry(vb::twipsToPixels(x) - 1, vb::twipsToPixels(HeaderHeight + 60), 2,
-                                  vb::twipsToPixels(9 * RowHeight));
-            }
-            int top = HeaderHeight + 60;
-            for (int16_t e : p.columns[c]) {
-                Label* l = MakeIndexed(panel, "read_writedisplaytext", e,
-                                       QString::fromLatin1(core::FindRegisterEntry(e)->caption), x + ColumnPad, top,
-                                       widths[k][c] - 2 * ColumnPad + 30, EntryHeight);
-                l->setWordWrap(false);
-                l->setFontSize(EntryFont);
-                l->setForeColor(core::MarkPlainRegister);
-                l->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                read_writedisplaytext[static_cast<size_t>(e)] = l;
-                top += RowHeight;
-            }
-            x += widths[k][c];
-        }
-        left += width + gap;
+        createListColumns(panel, p.columns, widths[k]);
+        left += width + ListGap;
     }
     Label* hidden = MakeIndexed(SSPanel4, "read_writedisplaytext", 0, QString::fromLatin1(core::HiddenEntryCaption),
                                 0, 0, 1200, EntryHeight);
     hidden->setVisible(false);
     read_writedisplaytext[0] = hidden;
     read_writedisplaytext[43]->setMousePointer(vb::vbIconPointer);
+}
 
-    // Notifications.
+// A list panel's entries, column by column from the left, a rule between two columns.
+void ReadWritePage::createListColumns(QWidget* panel, const std::vector<std::vector<int16_t>>& columns,
+                                      const std::vector<int>& widths) {
+    int x = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) {
+            auto* rule = new QFrame(panel);
+            rule->setFrameShape(QFrame::VLine);
+            rule->setFrameShadow(QFrame::Sunken);
+            rule->setGeometry(vb::twipsToPixels(x) - 1, vb::twipsToPixels(HeaderHeight + 60), 2,
+                              vb::twipsToPixels(9 * RowHeight));
+        }
+        int top = HeaderHeight + 60;
+        for (int16_t e : columns[c]) {
+            Label* l = MakeIndexed(panel, "read_writedisplaytext", e,
+                                   QString::fromLatin1(core::FindRegisterEntry(e)->caption), x + ColumnPad, top,
+                                   widths[c] - 2 * ColumnPad + 30, EntryHeight);
+            l->setWordWrap(false);
+            l->setFontSize(EntryFont);
+            l->setForeColor(core::MarkPlainRegister);
+            l->QLabel::setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            read_writedisplaytext[static_cast<size_t>(e)] = l;
+            top += RowHeight;
+        }
+        x += widths[c];
+    }
+}
+
+// Notifications.
+void ReadWritePage::connectHandlers() {
     for (int b = 0; b < 8; ++b)
         connect(bit(b), &Label::Click, this, [this, b] { bit_Click(b); });
     connect(bit6, &Label::MouseMove, this, &ReadWritePage::bit6_MouseMove);

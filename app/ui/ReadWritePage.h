@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class ReadWritePage : public QObject {
     Q_OBJECT
@@ -108,6 +109,16 @@ public:
     void SSPanel7_Click();
 
 private:
+    // Steps of the constructor, in the order they run (the order the controls are made in).
+    void createDigitPanel(QWidget* page);
+    void createReadingPanel(QWidget* page);
+    void createRegisterPanel(QWidget* page);
+    void createWritePanel(QWidget* page);
+    void createRegisterList(QWidget* page);
+    void createListColumns(QWidget* panel, const std::vector<std::vector<int16_t>>& columns,
+                           const std::vector<int>& widths);
+    void connectHandlers();
+
     // Writes a value-box byte; the other box shows it through show.
     void WriteValueBox(std::optional<int16_t> value, vb::TextBox* other, QString (*show)(int));
     vb::Label* entry(int i) const;  // 0..50, else nullptr

@@ -73,17 +73,27 @@ double FromFixed(int64_t f) { return static_cast<double>(f) / 10000.0; }
 
 VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, QWidget* page)
     : QObject(page), window_(window), timer_(visual_timer) {
-    // Chart panel: the view headings one under the other, the strip chart below them.
+    createChartPanel(page);
+    createBargraphPanel(page);
+    createOutputAndSetup();
+    createLimitGauge();
+    connectHandlers();
+}
+
+// Chart panel: the view headings one under the other, the strip chart below them.
+void VisualDisplayPage::createChartPanel(QWidget* page) {
     SSPanel1 = ui::PlacePanel(page, "SSPanel1", "Graph", GraphLeft, PanelTop, GraphWidth, PanelHeight, PanelBack,
                               PanelText);
     SSPanel1->setMouseTracking(true);
     for (int16_t i = 0; i <= 2; ++i)
         visualdisplaytext[i] = MakeEntry(SSPanel1, i, 240, EntryTop + i * RowHeight, 1800);
-    Strip2 = new STRIPLib::Strip(SSPanel1);
-    Strip2->setName("Strip2");
-    Strip2->Move(120, EntryTop + 3 * RowHeight + 90, GraphWidth - 240, PanelHeight - (EntryTop + 3 * RowHeight + 90) - 120);
+    const int stripTop = EntryTop + 3 * RowHeight + 90;
+    Strip2 = ui::Place<STRIPLib::Strip>(SSPanel1, "Strip2", 120, stripTop, GraphWidth - 240,
+                                        PanelHeight - stripTop - 120);
+}
 
-    // Bargraph panel: channel entries with their lights, the chassis light, the gauge.
+// Bargraph panel: channel entries with their lights, the chassis light and the intrusion label.
+void VisualDisplayPage::createBargraphPanel(QWidget* page) {
     SSPanel6 = ui::PlacePanel(page, "SSPanel6", "Bargraph", BarLeft, PanelTop, BarWidth, PanelHeight, PanelBack,
                               PanelText);
     SSPanel6->setMouseTracking(true);
@@ -115,25 +125,29 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
         l->setLocked(true);
         l->setToolTipText("Interrupt Status");
     }
+}
 
-    // The analog output and EasySetup beside the channel entries.
-    aout_slider = new SLIDERLib::GSlider(SSPanel6);
-    aout_slider->setName("aout_slider");
-    aout_slider->Move(2520, EntryTop, BarWidth - 2520 - 240, 3 * RowHeight);
+// The analog output and EasySetup beside the channel entries.
+void VisualDisplayPage::createOutputAndSetup() {
+    aout_slider = ui::Place<SLIDERLib::GSlider>(SSPanel6, "aout_slider", 2520, EntryTop,
+                                                BarWidth - 2520 - 240, 3 * RowHeight);
     aout_slider->setMin(0);
     aout_slider->setMax(255);
     aout_slider->setToolTipText("Analog Output Adjust");
-    Command1 = new Threed::SSCommand("EasySetup", SSPanel6);
-    Command1->setName("Command1");
-    Command1->Move(3060, EntryTop + 4 * RowHeight, 2100, 510);
+    Command1 = ui::Place<Threed::SSCommand>(SSPanel6, "Command1", 3060, EntryTop + 4 * RowHeight, 2100, 510,
+                                            "EasySetup");
     Command1->setFontBold(true);
+}
 
+// The limit gauge under the channel entries, over the rest of the bargraph panel.
+void VisualDisplayPage::createLimitGauge() {
     const int gaugeTop = EntryTop + 11 * RowHeight + 120;
-    limits_gauge = new LGAUGELib::LGauge(SSPanel6);
-    limits_gauge->setName("limits_gauge");
-    limits_gauge->Move(120, gaugeTop, BarWidth - 240, PanelHeight - gaugeTop - 120);
+    limits_gauge = ui::Place<LGAUGELib::LGauge>(SSPanel6, "limits_gauge", 120, gaugeTop, BarWidth - 240,
+                                                PanelHeight - gaugeTop - 120);
+}
 
-    // Notifications.
+// Notifications.
+void VisualDisplayPage::connectHandlers() {
     connect(&timer_, &vb::Timer::Tick, this, &VisualDisplayPage::visual_timer_Timer);
     for (vb::Label* l : visualdisplaytext) {
         if (!l) continue;

@@ -76,6 +76,13 @@ public:
     void aout_slider_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
 private:
+    // Steps of the constructor, in the order they run (the order the controls are made in).
+    void createChartPanel(QWidget* page);
+    void createBargraphPanel(QWidget* page);
+    void createOutputAndSetup();
+    void createLimitGauge();
+    void connectHandlers();
+
     void SynchroniseGauge();
     void ClampLowLimitPointer();
     void ClampHighLimitPointer();
