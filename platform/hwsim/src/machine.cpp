@@ -571,9 +571,12 @@ public:
     void flushVcd() override { vcd_.flush(); }
     Port* portAt(std::uint32_t address, unsigned& offset) override { return route(address, offset); }
 
-    // The bus time of the next port access.
+    // The bus time of the next port access. On real time it is the clock's (a little later than
+    // the access before): simulated accesses are quicker than 1 us, and time running ahead of the
+    // clock would stop the chip measuring until the clock caught up. With the clock stopped each
+    // access takes 1 us.
     Nanos tick() {
-        lastTick_ = std::max(lastTick_, clockNow()) + kAccessTime;
+        lastTick_ = realTime_ ? std::max(lastTick_ + 1, clockNow()) : std::max(lastTick_, clockNow()) + kAccessTime;
         return lastTick_;
     }
     VcdWriter& vcd() { return vcd_; }

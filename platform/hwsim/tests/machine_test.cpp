@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using hwsim::machine;
 using hwsim::Qvm3650;
@@ -148,6 +150,32 @@ TEST(Timing, ClockModes) {
     EXPECT_GT(m.now(), t + 5 * hwsim::kSecond);
     m.setRealTime(true);
     EXPECT_GE(m.now(), t + 5 * hwsim::kSecond);
+}
+
+// On real time, port accesses quicker than the 1 us of a real port do not carry machine time
+// past its clock: after a long burst it equals the clock, and the chip goes on measuring as time
+// passes.
+TEST(Timing, PortAccessesNeverRunAheadOfTheClock) {
+    auto& m = machine();
+    m.reset();
+    Qvm3650& chip = *m.chipOnSmbus(0x2D);
+    chip.busWrite(0x40, 0x01);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const hwsim::Nanos t0 = m.now();
+    for (int i = 0; i < 3'000'000; ++i) m.in(0x279);  // 3 s of a real port
+    const auto wall = [&] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wall0).count();
+    };
+    const hwsim::Nanos burst = m.now() - t0;
+    EXPECT_LE(burst, wall() + hwsim::kMillisecond);
+    EXPECT_GE(burst, wall() - 50 * hwsim::kMillisecond);
+    const std::uint64_t cycles = chip.cycles();
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        chip.update();
+    }
+    EXPECT_EQ(chip.cycles(), cycles + 2);
+    EXPECT_NEAR(static_cast<double>(m.now() - t0), static_cast<double>(wall()), 5e6);
 }
 
 TEST(Timing, RealTimeMeasurementAndIntrusion) {

@@ -353,7 +353,8 @@ public:
     virtual Qvm3650* chipOnSmbus(std::uint8_t address7) = 0;
 
     // Time. Real time (on by default): machine time follows the monotonic clock plus whatever
-    // advance() added; off: only advance() (and 1 us per port access) moves it.
+    // advance() added, and port accesses never move it ahead of that; off: only advance() (and
+    // 1 us per port access) moves it.
     virtual Nanos now() const = 0;
     virtual void advance(Nanos delta) = 0;
     virtual void setRealTime(bool on) = 0;
