@@ -8,7 +8,7 @@
 
 namespace hwsim {
 
-class BoardImpl : public Board {
+class BoardImpl final : public Board {
 public:
     BoardImpl(const BoardConfig& config, std::uint8_t data, Nanos now);
 

@@ -9,7 +9,7 @@
 
 namespace hwsim {
 
-class ControllerImpl : public SmbusController {
+class ControllerImpl final : public SmbusController {
 public:
     std::uint32_t base() const override { return base_; }
     void setBase(std::uint32_t base) override { base_ = base; }

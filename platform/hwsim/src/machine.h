@@ -12,7 +12,7 @@
 
 namespace hwsim {
 
-class MachineImpl : public Machine {
+class MachineImpl final : public Machine {
 public:
     MachineImpl();
 

@@ -10,7 +10,7 @@ namespace hwsim {
 
 class MachineImpl;
 
-class PortImpl : public Port {
+class PortImpl final : public Port {
 public:
     PortImpl(MachineImpl& machine, std::uint16_t base);
 

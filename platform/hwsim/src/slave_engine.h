@@ -14,7 +14,7 @@ namespace hwsim {
 // no line and is no START: the transfer goes on with the next byte, as on the real part. Only
 // when nobody acknowledged does the line fall, and then every slave sees a START, which is what
 // the wires carry.
-class SlaveEngine {
+class SlaveEngine final {
 public:
     explicit SlaveEngine(Device* device) : device_(device) {}
 

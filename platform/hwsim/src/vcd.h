@@ -11,7 +11,7 @@
 
 namespace hwsim {
 
-class VcdWriter {
+class VcdWriter final {
 public:
     ~VcdWriter() { close(); }
 
