@@ -12,6 +12,8 @@
 
 #include "controls/vb.h"
 
+class QPainter;
+
 namespace controls_paint {
 class FrameLimiter;
 }
@@ -138,6 +140,15 @@ private:
     };
     const Layout& layout() const;
     void relayout();  // after a change of size, font or scale
+
+    // The steps of a paint, in order.
+    void drawCaption(QPainter& p, const Layout& lay) const;
+    void drawTrack(QPainter& p, const QRectF& t) const;
+    void drawZones(QPainter& p, const QRectF& t, bool lowShown, bool highShown) const;
+    void drawBands(QPainter& p, const QRectF& t) const;
+    void drawReading(QPainter& p, const QRectF& t, bool lowShown, bool highShown) const;
+    void drawScale(QPainter& p, const Layout& lay) const;
+    void drawMarkers(QPainter& p, const Layout& lay) const;
 
     std::array<Element, ElementCount> elements_{};
     int16_t element_ = 0;

@@ -5,6 +5,8 @@
 
 #include "controls/vb.h"
 
+class QPainter;
+
 namespace SLIDERLib {
 
 // SliderPosition from Min to Max (default 0..255), a double read back as set. The user drags
@@ -50,6 +52,11 @@ protected:
 private:
     QRectF trackRect() const;
     QRectF thumbRect() const;
+    // The steps of a paint, in order.
+    void drawScale(QPainter& p, const QRectF& t) const;
+    void drawTrack(QPainter& p, const QRectF& t) const;
+    void drawThumb(QPainter& p) const;
+    void drawReadout(QPainter& p, const QRectF& t) const;
     double valueAt(const QPointF& p) const;
     void userMove(double v);
     double position_ = 0;

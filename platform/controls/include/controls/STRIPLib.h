@@ -15,6 +15,8 @@
 
 #include "controls/vb.h"
 
+class QPainter;
+
 namespace STRIPLib {
 
 constexpr int TraceCount = 8;
@@ -125,6 +127,13 @@ private:
     const Layout& layout() const;
     void relayout();
     int64_t columnOf(int64_t tag) const;
+    double yOf(const QRect& pr, double v) const;  // the height of a value in the plot
+    // The steps of a paint, in order.
+    void drawFrame(QPainter& p, const Layout& lay, const QColor& back) const;
+    void drawValueAxis(QPainter& p, const Layout& lay, const QColor& back) const;
+    void drawTimeAxis(QPainter& p, const Layout& lay, const QColor& back) const;
+    void drawTraces(QPainter& p, const QRect& pr, int64_t lastTag, int64_t lastColumn) const;
+    void drawLegend(QPainter& p, const Layout& lay, const QColor& back) const;
     void scheduleRepaint();
     LegendEntry* legend();
     const LegendEntry* legend() const;

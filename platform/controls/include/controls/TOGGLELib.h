@@ -7,6 +7,8 @@
 
 #include "controls/vb.h"
 
+class QPainter;
+
 namespace controls_paint {
 class FrameLimiter;
 }
@@ -58,6 +60,10 @@ protected:
 private:
     void userSwitch();
     void changed();
+    // The steps of a paint: the light or the switch, then the caption.
+    void drawLight(QPainter& p, const QRectF& body, const QColor& on) const;
+    void drawSlideSwitch(QPainter& p, const QRectF& body, const QColor& on, const QColor& off) const;
+    void drawCaption(QPainter& p, const QRectF& body) const;
     std::unique_ptr<controls_paint::FrameLimiter> frames_;
     bool state_ = false;
     int16_t style_ = tgSwitch;

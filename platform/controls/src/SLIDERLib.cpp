@@ -89,7 +89,14 @@ void GSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF t = trackRect();
-    // Scale ticks at quarters.
+    drawScale(p, t);
+    drawTrack(p, t);
+    drawThumb(p);
+    drawReadout(p, t);
+}
+
+// Scale ticks at quarters.
+void GSlider::drawScale(QPainter& p, const QRectF& t) const {
     p.setPen(QColor(120, 120, 120));
     QFont small = font();
     small.setPointSizeF(std::max(6.0, font().pointSizeF() - 1.5));
@@ -108,7 +115,10 @@ void GSlider::paintEvent(QPaintEvent*) {
         }
     }
     p.setFont(font());
-    // Track: a sunken groove, filled up to the position.
+}
+
+// Track: a sunken groove, filled up to the position.
+void GSlider::drawTrack(QPainter& p, const QRectF& t) const {
     p.setPen(QPen(QColor(130, 130, 130), 1));
     p.setBrush(QColor(205, 205, 205));
     p.drawRoundedRect(t, 3, 3);
@@ -121,7 +131,10 @@ void GSlider::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? QColor(51, 120, 200) : QColor(170, 170, 170));
     p.drawRoundedRect(fill, 3, 3);
-    // Thumb.
+}
+
+// Thumb.
+void GSlider::drawThumb(QPainter& p) const {
     const QRectF th = thumbRect();
     QLinearGradient g(th.topLeft(), vertical_ ? th.topRight() : th.bottomLeft());
     g.setColorAt(0, QColor(255, 255, 255));
@@ -134,21 +147,23 @@ void GSlider::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(th.left() + 4, th.center().y()), QPointF(th.right() - 4, th.center().y()));
     else
         p.drawLine(QPointF(th.center().x(), th.top() + 4), QPointF(th.center().x(), th.bottom() - 4));
-    // Readout.
-    if (showValue_) {
-        const QString s = controls_paint::number(position_, std::fabs(position_ - std::round(position_)) < 1e-9 ? 0 : 1);
-        QRectF box;
-        if (vertical_)
-            box = QRectF(0, 2, width(), fontMetrics().height() + 4);
-        else
-            box = QRectF(t.right() + kThumbLength / 2 + 6, t.center().y() - fontMetrics().height() / 2.0 - 2,
-                         width() - t.right() - kThumbLength / 2 - 8, fontMetrics().height() + 4);
-        p.setPen(QColor(150, 150, 150));
-        p.setBrush(QColor(250, 250, 250));
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(box, Qt::AlignCenter, s);
-    }
+}
+
+// Readout.
+void GSlider::drawReadout(QPainter& p, const QRectF& t) const {
+    if (!showValue_) return;
+    const QString s = controls_paint::number(position_, std::fabs(position_ - std::round(position_)) < 1e-9 ? 0 : 1);
+    QRectF box;
+    if (vertical_)
+        box = QRectF(0, 2, width(), fontMetrics().height() + 4);
+    else
+        box = QRectF(t.right() + kThumbLength / 2 + 6, t.center().y() - fontMetrics().height() / 2.0 - 2,
+                     width() - t.right() - kThumbLength / 2 - 8, fontMetrics().height() + 4);
+    p.setPen(QColor(150, 150, 150));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(box, Qt::AlignCenter, s);
 }
 
 void GSlider::userMove(double v) {

@@ -272,26 +272,8 @@ void LGauge::paintEvent(QPaintEvent*) {
     const QRectF t = lay.track;
     const bool valid = scaleValid();
 
-    // Caption: the reading in a recessed display at the top.
-    if (!caption_.isEmpty()) {
-        p.setFont(lay.bigFont);
-        const QFontMetricsF& fm = lay.big;
-        const double w = fm.horizontalAdvance(caption_) + 24;
-        const QRectF box(std::max(2.0, (width() - w) / 2), 4, std::min(w, width() - 4.0), fm.height() + 6);
-        p.setPen(QPen(QColor(150, 150, 150), 1));
-        p.setBrush(QColor(250, 251, 252));
-        p.drawRoundedRect(box, 4, 4);
-        p.setPen(QColor(25, 35, 45));
-        p.drawText(box, Qt::AlignCenter, caption_);
-    }
-
-    // Track.
-    QLinearGradient tg(t.topLeft(), t.bottomLeft());
-    tg.setColorAt(0, QColor(232, 234, 237));
-    tg.setColorAt(1, QColor(250, 250, 251));
-    p.setPen(QPen(QColor(135, 140, 148), 1));
-    p.setBrush(tg);
-    p.drawRect(t);
+    drawCaption(p, lay);
+    drawTrack(p, t);
     if (!valid) return;
 
     p.save();
@@ -300,15 +282,51 @@ void LGauge::paintEvent(QPaintEvent*) {
     const Element& high = elements_[3];
     const bool lowShown = low.visible && low.markerSize > 0;
     const bool highShown = high.visible && high.markerSize > 0;
+    drawZones(p, t, lowShown, highShown);
+    drawBands(p, t);
+    drawReading(p, t, lowShown, highShown);
+    p.restore();
 
-    // Zones outside the limits.
-    if (optionB_) {
-        const QColor zone(214, 40, 40, 34);
-        if (lowShown) p.fillRect(QRectF(t.left(), t.top(), pixelOf(low.value) - t.left(), t.height()), zone);
-        if (highShown) p.fillRect(QRectF(pixelOf(high.value), t.top(), t.right() - pixelOf(high.value), t.height()), zone);
-    }
+    drawScale(p, lay);
+    drawMarkers(p, lay);
+}
 
-    // Bands.
+// Caption: the reading in a recessed display at the top.
+void LGauge::drawCaption(QPainter& p, const Layout& lay) const {
+    if (caption_.isEmpty()) return;
+    p.setFont(lay.bigFont);
+    const QFontMetricsF& fm = lay.big;
+    const double w = fm.horizontalAdvance(caption_) + 24;
+    const QRectF box(std::max(2.0, (width() - w) / 2), 4, std::min(w, width() - 4.0), fm.height() + 6);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.setBrush(QColor(250, 251, 252));
+    p.drawRoundedRect(box, 4, 4);
+    p.setPen(QColor(25, 35, 45));
+    p.drawText(box, Qt::AlignCenter, caption_);
+}
+
+// Track.
+void LGauge::drawTrack(QPainter& p, const QRectF& t) const {
+    QLinearGradient tg(t.topLeft(), t.bottomLeft());
+    tg.setColorAt(0, QColor(232, 234, 237));
+    tg.setColorAt(1, QColor(250, 250, 251));
+    p.setPen(QPen(QColor(135, 140, 148), 1));
+    p.setBrush(tg);
+    p.drawRect(t);
+}
+
+// Zones outside the limits.
+void LGauge::drawZones(QPainter& p, const QRectF& t, bool lowShown, bool highShown) const {
+    if (!optionB_) return;
+    const Element& low = elements_[2];
+    const Element& high = elements_[3];
+    const QColor zone(214, 40, 40, 34);
+    if (lowShown) p.fillRect(QRectF(t.left(), t.top(), pixelOf(low.value) - t.left(), t.height()), zone);
+    if (highShown) p.fillRect(QRectF(pixelOf(high.value), t.top(), t.right() - pixelOf(high.value), t.height()), zone);
+}
+
+// Bands.
+void LGauge::drawBands(QPainter& p, const QRectF& t) const {
     for (int e : {0, 1}) {
         const Element& el = elements_[static_cast<size_t>(e)];
         if (!el.visible) continue;
@@ -323,30 +341,34 @@ void LGauge::paintEvent(QPaintEvent*) {
         p.setBrush(c);
         p.drawRect(QRectF(x0, y0, x1 - x0, y1 - y0));
     }
+}
 
-    // Reading bar.
-    {
-        const double frac = std::clamp(fraction_ > 0 ? fraction_ : 0.47, 0.05, 1.0);
-        const double bh = t.height() * frac;
-        const double y0 = t.center().y() - bh / 2;
-        const double x1 = std::clamp(pixelOf(reading_), t.left(), t.right());
-        QColor c = kReadingPlain;
-        if (optionA_ && lowShown && highShown)
-            c = (reading_ >= std::min(low.value, high.value) && reading_ <= std::max(low.value, high.value)) ? kReadingOk
-                                                                                                         : kReadingAlarm;
-        QLinearGradient g(QPointF(0, y0), QPointF(0, y0 + bh));
-        g.setColorAt(0, c.lighter(135));
-        g.setColorAt(0.5, c);
-        g.setColorAt(1, c.darker(125));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        if (x1 > t.left()) p.drawRect(QRectF(t.left(), y0, x1 - t.left(), bh));
-        p.setPen(QPen(c.darker(170), 2));
-        p.drawLine(QPointF(x1, y0 - 2), QPointF(x1, y0 + bh + 2));
-    }
-    p.restore();
+// Reading bar.
+void LGauge::drawReading(QPainter& p, const QRectF& t, bool lowShown, bool highShown) const {
+    const Element& low = elements_[2];
+    const Element& high = elements_[3];
+    const double frac = std::clamp(fraction_ > 0 ? fraction_ : 0.47, 0.05, 1.0);
+    const double bh = t.height() * frac;
+    const double y0 = t.center().y() - bh / 2;
+    const double x1 = std::clamp(pixelOf(reading_), t.left(), t.right());
+    QColor c = kReadingPlain;
+    if (optionA_ && lowShown && highShown)
+        c = (reading_ >= std::min(low.value, high.value) && reading_ <= std::max(low.value, high.value)) ? kReadingOk
+                                                                                                     : kReadingAlarm;
+    QLinearGradient g(QPointF(0, y0), QPointF(0, y0 + bh));
+    g.setColorAt(0, c.lighter(135));
+    g.setColorAt(0.5, c);
+    g.setColorAt(1, c.darker(125));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    if (x1 > t.left()) p.drawRect(QRectF(t.left(), y0, x1 - t.left(), bh));
+    p.setPen(QPen(c.darker(170), 2));
+    p.drawLine(QPointF(x1, y0 - 2), QPointF(x1, y0 + bh + 2));
+}
 
-    // Scale: ticks and labels below the track.
+// Scale: ticks and labels below the track.
+void LGauge::drawScale(QPainter& p, const Layout& lay) const {
+    const QRectF& t = lay.track;
     p.setFont(lay.smallFont);
     const QFontMetricsF& sfm = lay.small;
     p.setPen(QPen(QColor(90, 95, 105), 1));
@@ -359,8 +381,12 @@ void LGauge::paintEvent(QPaintEvent*) {
     if (!units_.isEmpty()) {
         p.drawText(QRectF(t.right() - 60, t.bottom() + 10 + sfm.height(), 60, sfm.height()), Qt::AlignRight, units_);
     }
+}
 
-    // Markers: a line across their extent, a handle above the track and the value above it.
+// Markers: a line across their extent, a handle above the track and the value above it.
+void LGauge::drawMarkers(QPainter& p, const Layout& lay) const {
+    const QRectF& t = lay.track;
+    const QFontMetricsF& sfm = lay.small;
     struct Label {
         QRectF box;
         QString text;

@@ -330,39 +330,63 @@ void Strip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     const Layout& lay = layout();
+    const QColor back = vb::toQColor(backColor_);
+    drawFrame(p, lay, back);
+    drawValueAxis(p, lay, back);
+    drawTimeAxis(p, lay, back);
+
+    // The traces end at the column of now.
+    const int64_t lastTag = floorDiv(nowUs, slotUs_);
+    const int64_t lastColumn = floorDiv(lastTag * lay.data.width(), kSlotsPerSpan);
+    paintedColumn_ = lastColumn;
+    if (viewMax_ > viewMin_) drawTraces(p, lay.data, lastTag, lastColumn);
+
+    drawLegend(p, lay, back);
+}
+
+double Strip::yOf(const QRect& pr, double v) const {
+    return pr.bottom() + 1 - (v - viewMin_) / double(viewMax_ - viewMin_) * pr.height();
+}
+
+// The chart's area, sunk, and the line where the legend column begins.
+void Strip::drawFrame(QPainter& p, const Layout& lay, const QColor& back) const {
     const QRect fr = lay.frame;
     const QRect pr = lay.data;
-    const QColor back = vb::toQColor(backColor_);
     p.fillRect(fr, back);
     controls_paint::bevel(p, fr.adjusted(-2, -2, 2, 2), false, 2);
-
-    const QColor grid = back.lighter(210);
-    const QColor gridMajor = back.lighter(260);
-    const QFontMetrics& fm = lay.fm;
-    const bool viewValid = viewMax_ > viewMin_;
-    auto yOf = [&](double v) { return pr.bottom() + 1 - (v - viewMin_) / double(viewMax_ - viewMin_) * pr.height(); };
     if (pr.right() < fr.right()) {
         // The legend column begins here.
-        p.setPen(QPen(gridMajor, 1));
+        p.setPen(QPen(back.lighter(260), 1));
         p.drawLine(pr.right() + 2, fr.top() + 1, pr.right() + 2, fr.bottom() - 1);
     }
+}
 
-    // Value axis: grid lines and labels.
+// Value axis: grid lines and labels.
+void Strip::drawValueAxis(QPainter& p, const Layout& lay, const QColor& back) const {
+    const QRect pr = lay.data;
+    const QColor gridMajor = back.lighter(260);
+    const QFontMetrics& fm = lay.fm;
     p.setPen(palette().color(QPalette::WindowText));
-    if (viewValid) {
-        const int maxMajor = std::max(2, pr.height() / (fm.height() * 2));
-        const controls_paint::Ticks ticks = controls_paint::niceTicks(viewMin_, viewMax_, std::min(maxMajor, 10));
-        for (double v : ticks.major) {
-            const int y = static_cast<int>(std::lround(yOf(v)));
-            p.setPen(QPen(gridMajor, 1, Qt::DotLine));
-            if (y > pr.top() && y < pr.bottom()) p.drawLine(pr.left() + 1, y, pr.right() - 1, y);
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawLine(pr.left() - 6, y, pr.left() - 3, y);
-            const QString s = controls_paint::number(v, ticks.decimals);
-            p.drawText(QRect(0, y - fm.height() / 2, pr.left() - 8, fm.height()), Qt::AlignRight | Qt::AlignVCenter, s);
-        }
+    if (viewMax_ <= viewMin_) return;
+    const int maxMajor = std::max(2, pr.height() / (fm.height() * 2));
+    const controls_paint::Ticks ticks = controls_paint::niceTicks(viewMin_, viewMax_, std::min(maxMajor, 10));
+    for (double v : ticks.major) {
+        const int y = static_cast<int>(std::lround(yOf(pr, v)));
+        p.setPen(QPen(gridMajor, 1, Qt::DotLine));
+        if (y > pr.top() && y < pr.bottom()) p.drawLine(pr.left() + 1, y, pr.right() - 1, y);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawLine(pr.left() - 6, y, pr.left() - 3, y);
+        const QString s = controls_paint::number(v, ticks.decimals);
+        p.drawText(QRect(0, y - fm.height() / 2, pr.left() - 8, fm.height()), Qt::AlignRight | Qt::AlignVCenter, s);
     }
-    // Time axis: a line every tenth of the span back from now.
+}
+
+// Time axis: a line every tenth of the span back from now.
+void Strip::drawTimeAxis(QPainter& p, const Layout& lay, const QColor& back) const {
+    const QRect fr = lay.frame;
+    const QRect pr = lay.data;
+    const QColor grid = back.lighter(210);
+    const QFontMetrics& fm = lay.fm;
     for (int k = 0; k <= 6; ++k) {
         const int x = pr.right() - static_cast<int>(std::lround(k * pr.width() / 6.0));
         if (k > 0 && k < 6) {
@@ -375,67 +399,66 @@ void Strip::paintEvent(QPaintEvent*) {
         const int w = fm.horizontalAdvance(s);
         p.drawText(std::clamp(x - w / 2, 0, width() - w), fr.bottom() + 5 + fm.ascent(), s);
     }
+}
 
-    // Traces: one column per pixel, each a fixed stretch of time, drawn from the minimum to the
-    // maximum of the slots it covers that samples were added to.
-    const int64_t lastTag = floorDiv(nowUs, slotUs_);
+// Traces: one column per pixel, each a fixed stretch of time, drawn from the minimum to the
+// maximum of the slots it covers that samples were added to.
+void Strip::drawTraces(QPainter& p, const QRect& pr, int64_t lastTag, int64_t lastColumn) const {
     const int w = pr.width();
-    const int64_t lastColumn = floorDiv(lastTag * w, kSlotsPerSpan);
-    paintedColumn_ = lastColumn;
-    if (viewValid) {
-        p.save();
-        p.setClipRect(pr);
-        const int64_t firstColumn = lastColumn - w + 1;
-        const int64_t firstTag = ceilDiv(firstColumn * kSlotsPerSpan, w);
-        std::vector<QLineF> lines;
-        lines.reserve(static_cast<size_t>(w) * 2);
-        for (const Trace& t : traces_) {
-            if (t.lastTag == kEmpty || t.lastTag < firstTag) continue;
-            lines.clear();
-            bool havePrev = false;
-            QPointF prev;
-            int64_t prevTag = 0;
-            for (int c = 0; c < w; ++c) {
-                const int64_t a = ceilDiv((firstColumn + c) * kSlotsPerSpan, w);
-                const int64_t b = std::min(ceilDiv((firstColumn + c + 1) * kSlotsPerSpan, w), lastTag + 1);
-                bool any = false;
-                float mn = 0, mx = 0, first = 0, last = 0;
-                int64_t firstSlotTag = 0, lastSlotTag = 0;
-                for (int64_t tag = a; tag < b; ++tag) {
-                    const Slot& s = t.ring[slotIndex(tag)];
-                    if (s.tag != tag || s.count == 0) continue;
-                    if (!any) {
-                        any = true;
-                        mn = s.min;
-                        mx = s.max;
-                        first = s.first;
-                        firstSlotTag = tag;
-                    } else {
-                        mn = std::min(mn, s.min);
-                        mx = std::max(mx, s.max);
-                    }
-                    last = s.last;
-                    lastSlotTag = tag;
+    p.save();
+    p.setClipRect(pr);
+    const int64_t firstColumn = lastColumn - w + 1;
+    const int64_t firstTag = ceilDiv(firstColumn * kSlotsPerSpan, w);
+    std::vector<QLineF> lines;
+    lines.reserve(static_cast<size_t>(w) * 2);
+    for (const Trace& t : traces_) {
+        if (t.lastTag == kEmpty || t.lastTag < firstTag) continue;
+        lines.clear();
+        bool havePrev = false;
+        QPointF prev;
+        int64_t prevTag = 0;
+        for (int c = 0; c < w; ++c) {
+            const int64_t a = ceilDiv((firstColumn + c) * kSlotsPerSpan, w);
+            const int64_t b = std::min(ceilDiv((firstColumn + c + 1) * kSlotsPerSpan, w), lastTag + 1);
+            bool any = false;
+            float mn = 0, mx = 0, first = 0, last = 0;
+            int64_t firstSlotTag = 0, lastSlotTag = 0;
+            for (int64_t tag = a; tag < b; ++tag) {
+                const Slot& s = t.ring[slotIndex(tag)];
+                if (s.tag != tag || s.count == 0) continue;
+                if (!any) {
+                    any = true;
+                    mn = s.min;
+                    mx = s.max;
+                    first = s.first;
+                    firstSlotTag = tag;
+                } else {
+                    mn = std::min(mn, s.min);
+                    mx = std::max(mx, s.max);
                 }
-                if (!any) continue;
-                const double x = pr.left() + c + 0.5;
-                const QPointF firstPt(x, yOf(first));
-                if (havePrev && firstSlotTag - prevTag <= kMaxGapSlots) lines.emplace_back(prev, firstPt);
-                const double y0 = yOf(mn), y1 = yOf(mx);
-                lines.emplace_back(QPointF(x, y0 + 0.01), QPointF(x, y1 - 0.01));
-                prev = QPointF(x, yOf(last));
-                prevTag = lastSlotTag;
-                havePrev = true;
+                last = s.last;
+                lastSlotTag = tag;
             }
-            QPen pen(vb::toQColor(t.color), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
-            pen.setCosmetic(true);
-            p.setPen(pen);
-            p.drawLines(lines.data(), static_cast<int>(lines.size()));
+            if (!any) continue;
+            const double x = pr.left() + c + 0.5;
+            const QPointF firstPt(x, yOf(pr, first));
+            if (havePrev && firstSlotTag - prevTag <= kMaxGapSlots) lines.emplace_back(prev, firstPt);
+            const double y0 = yOf(pr, mn), y1 = yOf(pr, mx);
+            lines.emplace_back(QPointF(x, y0 + 0.01), QPointF(x, y1 - 0.01));
+            prev = QPointF(x, yOf(pr, last));
+            prevTag = lastSlotTag;
+            havePrev = true;
         }
-        p.restore();
+        QPen pen(vb::toQColor(t.color), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
+    p.restore();
+}
 
-    // Legend.
+// Legend.
+void Strip::drawLegend(QPainter& p, const Layout& lay, const QColor& back) const {
     const int count = std::clamp<int>(legendCount_, 0, LegendEntries);
     for (int i = 0; i < count; ++i) {
         const LegendEntry& e = legend_[static_cast<size_t>(i)];

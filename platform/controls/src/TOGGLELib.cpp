@@ -88,68 +88,80 @@ void Toggle::paintEvent(QPaintEvent*) {
     }
     QRectF body(0.5, 0.5, bodyW, height() - 1.0);
 
-    if (style_ == tgLight) {
-        const double d = std::max(4.0, std::min(body.width(), body.height()) - 1);
-        const QRectF bezel(body.left() + (body.width() - d) / 2, body.top() + (body.height() - d) / 2, d, d);
-        // Bezel ring.
-        QLinearGradient ring(bezel.topLeft(), bezel.bottomRight());
-        ring.setColorAt(0, QColor(90, 90, 90));
-        ring.setColorAt(1, QColor(225, 225, 225));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ring);
-        p.drawEllipse(bezel);
-        const QRectF lens = bezel.adjusted(d * 0.14, d * 0.14, -d * 0.14, -d * 0.14);
-        const QColor base = state_ ? on : on.darker(330);
-        QRadialGradient g(lens.center() - QPointF(lens.width() * 0.18, lens.height() * 0.18), lens.width() * 0.75);
-        g.setColorAt(0, state_ ? base.lighter(175) : base.lighter(150));
-        g.setColorAt(0.55, base);
-        g.setColorAt(1, base.darker(state_ ? 135 : 120));
-        p.setBrush(g);
-        p.setPen(QPen(QColor(40, 40, 40, 160), 0.8));
-        p.drawEllipse(lens);
-        // Specular highlight.
-        QRectF hl(lens.left() + lens.width() * 0.22, lens.top() + lens.height() * 0.12, lens.width() * 0.42,
-                  lens.height() * 0.3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, state_ ? 120 : 60));
-        p.drawEllipse(hl);
-    } else {
-        // Slide switch: a rounded track and a knob, on at the right (or at the top).
-        QRectF track = body.adjusted(1, 1, -1, -1);
-        if (!vertical_ && track.height() > track.width() / 1.6) {
-            const double h = track.width() / 1.9;
-            track = QRectF(track.left(), track.center().y() - h / 2, track.width(), h);
-        } else if (vertical_ && track.width() > track.height() / 1.6) {
-            const double w = track.height() / 1.9;
-            track = QRectF(track.center().x() - w / 2, track.top(), w, track.height());
-        }
-        const double r = std::min(track.width(), track.height()) / 2;
-        const QColor fill = !isEnabled() ? QColor(200, 200, 200) : (state_ ? on : off.lighter(150));
-        QLinearGradient tg(track.topLeft(), track.bottomLeft());
-        tg.setColorAt(0, fill.darker(118));
-        tg.setColorAt(1, fill.lighter(108));
-        p.setBrush(tg);
-        p.setPen(QPen(fill.darker(150), 1));
-        p.drawRoundedRect(track, r, r);
-        const double k = 2 * r - 4;
-        QPointF c;
-        if (vertical_)
-            c = QPointF(track.center().x(), state_ ? track.top() + r : track.bottom() - r);
-        else
-            c = QPointF(state_ ? track.right() - r : track.left() + r, track.center().y());
-        const QRectF knob(c.x() - k / 2, c.y() - k / 2, k, k);
-        QLinearGradient kg(knob.topLeft(), knob.bottomLeft());
-        kg.setColorAt(0, QColor(255, 255, 255));
-        kg.setColorAt(1, QColor(218, 218, 218));
-        p.setBrush(kg);
-        p.setPen(QPen(QColor(120, 120, 120), 1));
-        p.drawEllipse(knob);
+    if (style_ == tgLight)
+        drawLight(p, body, on);
+    else
+        drawSlideSwitch(p, body, on, off);
+    drawCaption(p, body);
+}
+
+// A light: a bezel ring round a lens, lit or dark.
+void Toggle::drawLight(QPainter& p, const QRectF& body, const QColor& on) const {
+    const double d = std::max(4.0, std::min(body.width(), body.height()) - 1);
+    const QRectF bezel(body.left() + (body.width() - d) / 2, body.top() + (body.height() - d) / 2, d, d);
+    // Bezel ring.
+    QLinearGradient ring(bezel.topLeft(), bezel.bottomRight());
+    ring.setColorAt(0, QColor(90, 90, 90));
+    ring.setColorAt(1, QColor(225, 225, 225));
+    p.setPen(Qt::NoPen);
+    p.setBrush(ring);
+    p.drawEllipse(bezel);
+    const QRectF lens = bezel.adjusted(d * 0.14, d * 0.14, -d * 0.14, -d * 0.14);
+    const QColor base = state_ ? on : on.darker(330);
+    QRadialGradient g(lens.center() - QPointF(lens.width() * 0.18, lens.height() * 0.18), lens.width() * 0.75);
+    g.setColorAt(0, state_ ? base.lighter(175) : base.lighter(150));
+    g.setColorAt(0.55, base);
+    g.setColorAt(1, base.darker(state_ ? 135 : 120));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(40, 40, 40, 160), 0.8));
+    p.drawEllipse(lens);
+    // Specular highlight.
+    QRectF hl(lens.left() + lens.width() * 0.22, lens.top() + lens.height() * 0.12, lens.width() * 0.42,
+              lens.height() * 0.3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, state_ ? 120 : 60));
+    p.drawEllipse(hl);
+}
+
+// Slide switch: a rounded track and a knob, on at the right (or at the top).
+void Toggle::drawSlideSwitch(QPainter& p, const QRectF& body, const QColor& on, const QColor& off) const {
+    QRectF track = body.adjusted(1, 1, -1, -1);
+    if (!vertical_ && track.height() > track.width() / 1.6) {
+        const double h = track.width() / 1.9;
+        track = QRectF(track.left(), track.center().y() - h / 2, track.width(), h);
+    } else if (vertical_ && track.width() > track.height() / 1.6) {
+        const double w = track.height() / 1.9;
+        track = QRectF(track.center().x() - w / 2, track.top(), w, track.height());
     }
-    if (!caption_.isEmpty()) {
-        p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : QColor(140, 140, 140));
-        p.drawText(QRectF(body.right() + 6, 0, std::max(0.0, width() - body.right() - 6), height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, caption_);
-    }
+    const double r = std::min(track.width(), track.height()) / 2;
+    const QColor fill = !isEnabled() ? QColor(200, 200, 200) : (state_ ? on : off.lighter(150));
+    QLinearGradient tg(track.topLeft(), track.bottomLeft());
+    tg.setColorAt(0, fill.darker(118));
+    tg.setColorAt(1, fill.lighter(108));
+    p.setBrush(tg);
+    p.setPen(QPen(fill.darker(150), 1));
+    p.drawRoundedRect(track, r, r);
+    const double k = 2 * r - 4;
+    QPointF c;
+    if (vertical_)
+        c = QPointF(track.center().x(), state_ ? track.top() + r : track.bottom() - r);
+    else
+        c = QPointF(state_ ? track.right() - r : track.left() + r, track.center().y());
+    const QRectF knob(c.x() - k / 2, c.y() - k / 2, k, k);
+    QLinearGradient kg(knob.topLeft(), knob.bottomLeft());
+    kg.setColorAt(0, QColor(255, 255, 255));
+    kg.setColorAt(1, QColor(218, 218, 218));
+    p.setBrush(kg);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.drawEllipse(knob);
+}
+
+// The caption right beside it.
+void Toggle::drawCaption(QPainter& p, const QRectF& body) const {
+    if (caption_.isEmpty()) return;
+    p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : QColor(140, 140, 140));
+    p.drawText(QRectF(body.right() + 6, 0, std::max(0.0, width() - body.right() - 6), height()),
+               Qt::AlignLeft | Qt::AlignVCenter, caption_);
 }
 
 void Toggle::mousePressEvent(QMouseEvent* e) { pressed_ = e->button() == Qt::LeftButton; }
