@@ -24,9 +24,8 @@ struct Tree {
 Tree& TheTree() {
     static Tree tree = [] {
         Tree t;
-        if (FAILED(CoInitialize(nullptr)) ||
-            FAILED(CoCreateInstance(CLSID_ZunarComPort, nullptr, CLSCTX_INPROC_SERVER, IID__ZunarComPort,
-                                    t.root.putVoid()))) {
+        if (FAILED(CoInitialize(nullptr)) || FAILED(CoCreateInstance(CLSID_ZunarComPort, nullptr, CLSCTX_INPROC_SERVER,
+                                                                     IID__ZunarComPort, t.root.putVoid()))) {
             std::fprintf(stderr, "bench_bus: cannot create ZunarComPort (is the server registered?)\n");
             std::exit(1);
         }

@@ -10,9 +10,9 @@
 
 namespace {
 
-const VARTYPE kValueTypes[] = {VT_EMPTY, VT_NULL, VT_I2,   VT_I4,  VT_R4,  VT_R8,  VT_CY,  VT_DATE,
-                               VT_BSTR,  VT_ERROR, VT_BOOL, VT_I1,  VT_UI1, VT_UI2, VT_UI4, VT_I8,
-                               VT_UI8,   VT_INT,  VT_UINT, VT_DISPATCH, VT_UNKNOWN};
+const VARTYPE kValueTypes[] = {VT_EMPTY, VT_NULL, VT_I2,    VT_I4,   VT_R4,   VT_R8,       VT_CY,
+                               VT_DATE,  VT_BSTR, VT_ERROR, VT_BOOL, VT_I1,   VT_UI1,      VT_UI2,
+                               VT_UI4,   VT_I8,   VT_UI8,   VT_INT,  VT_UINT, VT_DISPATCH, VT_UNKNOWN};
 
 struct Input {
     const uint8_t* p;

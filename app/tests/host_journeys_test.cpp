@@ -266,8 +266,7 @@ TEST_F(HostJourney, NoDevicesAtAll) {
     EXPECT_EQ(wizard->SMBusBaseAddressTXT->Text(), "0");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("smbus: no SMBus host controller: no i2c adapter under " + root, 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("parport2k: no parallel ports: there is no " + root + "/dev/parport*", 0), 0u)
-        << lines[1];
+    EXPECT_EQ(lines[1].rfind("parport2k: no parallel ports: there is no " + root + "/dev/parport*", 0), 0u) << lines[1];
     EXPECT_TRUE(searchAgain().empty());  // once per run
 }
 
@@ -276,8 +275,7 @@ TEST_F(HostJourney, NoPermissionForTheBoardPort) {
     const auto lines = search(true, false);
     expectNothingFound();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("parport2k: no permission to open " + board().device() + " (group ", 0), 0u)
-        << lines[0];
+    EXPECT_EQ(lines[0].rfind("parport2k: no permission to open " + board().device() + " (group ", 0), 0u) << lines[0];
     EXPECT_GT(host->parport(1).stats.statusReads, 0);  // the other port was searched
     // The user joins the group and searches again.
     board().refuseOpen(0);
@@ -311,7 +309,8 @@ TEST_F(HostJourney, KernelDriverHoldsTheMotherboardChip) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "smbus: address 2Dh on " + adapter().device() +
                             " is held by the kernel driver examplemon; unbind it to reach the chip (echo 3-002d | "
-                            "sudo tee " + host->root().string() + "/sys/bus/i2c/drivers/examplemon/unbind)");
+                            "sudo tee " +
+                            host->root().string() + "/sys/bus/i2c/drivers/examplemon/unbind)");
     EXPECT_EQ(adapter().stats.forced, 0);
     // The user unbinds it.
     adapter().unbindDriver(0x2D);

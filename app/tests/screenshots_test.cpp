@@ -39,7 +39,8 @@ protected:
         const QImage image = w->grab().toImage();
         EXPECT_GT(image.width(), 100) << name;
         EXPECT_GT(image.height(), 100) << name;
-        const QString path = QDir(QStringLiteral(QVM_PICTURES_DIR)).absoluteFilePath(QString::fromLatin1(name) + ".png");
+        const QString path =
+            QDir(QStringLiteral(QVM_PICTURES_DIR)).absoluteFilePath(QString::fromLatin1(name) + ".png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 };

@@ -60,8 +60,8 @@ protected:
     }
 
     void report(const char* what, std::pair<long, long> rss) {
-        std::printf("%s: %d ticks in %.1f s (%.1f us each), resident %.1f MiB after warm-up, growth %ld KiB\n",
-                    what, kTicks, seconds, seconds * 1e6 / kTicks, static_cast<double>(rss.first) / 1048576.0,
+        std::printf("%s: %d ticks in %.1f s (%.1f us each), resident %.1f MiB after warm-up, growth %ld KiB\n", what,
+                    kTicks, seconds, seconds * 1e6 / kTicks, static_cast<double>(rss.first) / 1048576.0,
                     (rss.second - rss.first) / 1024);
         RecordProperty("seconds", std::to_string(seconds));
         RecordProperty("growth_bytes", std::to_string(rss.second - rss.first));
@@ -79,7 +79,7 @@ TEST_F(Soak, VisualDisplayPolling) {
     boxes->answer(vb::vbNo);  // the start-bit notice
     main.Main_Form_Tab->setCurrentTab(MainForm::VisualDisplayTab);
     VisualDisplayPage& page = *main.visualDisplayPage;
-    page.Command1->click();  // EasySetup: started, voltages on the chart, +12V on the gauge
+    page.Command1->click();                // EasySetup: started, voltages on the chart, +12V on the gauge
     main.visual_timer->setEnabled(false);  // the loop below is the timer
     ASSERT_TRUE(chip().started());
 

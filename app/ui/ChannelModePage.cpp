@@ -17,8 +17,8 @@ namespace {
 
 // ---- Layout, in twips ------------------------------------------------------------------------------
 constexpr int FrameLeft = 240, FrameTop = 240, FrameWidth = 7920, FrameHeight = 6720;
-constexpr int RowTop = 720;       // first switch row inside the frame
-constexpr int RowPitch = 1200;    // rows of the diagram
+constexpr int RowTop = 720;     // first switch row inside the frame
+constexpr int RowPitch = 1200;  // rows of the diagram
 constexpr int SwitchLeft = 1260, SwitchWidth = 960, SwitchHeight = 450;
 constexpr int OffLabelLeft = 180, OnLabelLeft = 2340, PinLabelWidth = 1020, PinLabelHeight = 330;
 constexpr int LeadLeft = 3420, LeadWidth = 1560, LeadHeight = 450;
@@ -115,8 +115,8 @@ TOGGLELib::Toggle* MakeSwitch(QWidget* parent, const QString& name, int16_t inde
 
 ChannelModePage::ChannelModePage(vb::Form& window, vb::Timer& vid_channel_mode, QWidget* page)
     : QObject(page), window_(window), timer_(vid_channel_mode) {
-    Frame1 = ui::Place<vb::Frame>(page, "Frame1", FrameLeft, FrameTop, FrameWidth, FrameHeight,
-                                  "Channel Mode Register");
+    Frame1 =
+        ui::Place<vb::Frame>(page, "Frame1", FrameLeft, FrameTop, FrameWidth, FrameHeight, "Channel Mode Register");
     createSwitches();
     createPinLabels();
     createDiagram();

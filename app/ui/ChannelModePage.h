@@ -37,7 +37,7 @@ public:
     vb::Label* Label15;  // "Vccp2"
     vb::Label* Label17;  // "D2-"
 
-    vb::Frame* Frame2;                      // "VID"
+    vb::Frame* Frame2;                       // "VID"
     std::array<vb::Label*, 5> vid_column{};  // the column headings, "4" .. "0" from the left
     vb::Label* vid_bit_4;
     vb::Label* vid_bit_3;

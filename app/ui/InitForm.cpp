@@ -69,8 +69,7 @@ com::Ptr<_SMBus> TrySMBus() {
 void PassOver(const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 Frame* MakePage(QWidget* parent, const QString& name) {
@@ -108,38 +107,32 @@ void InitForm::createWelcomePage() {
     WelcomeLBL = ui::PlaceLabel(WelcomePanel, "WelcomeLBL", QString(), 240, 480, 4440, 1500);
     WelcomeLBL->setFontSize(12);
     WelcomeLBL->setFontBold(true);
-    WelcomeInstructionsLBL = ui::PlaceLabel(WelcomePanel, "WelcomeInstructionsLBL", QString(), 240, 3000,
-                                            4440, 360);
+    WelcomeInstructionsLBL = ui::PlaceLabel(WelcomePanel, "WelcomeInstructionsLBL", QString(), 240, 3000, 4440, 360);
 }
 
 // Page 2: search medium.
 void InitForm::createSearchMediumPage() {
     SeclectComsMediumPanel = MakePage(this, "SeclectComsMediumPanel");
-    PPCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "PPCheck", 180, 300, 2040, 330,
-                                  "Parallel Printer Port");
+    PPCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "PPCheck", 180, 300, 2040, 330, "Parallel Printer Port");
     PPCheck->setValue(1);
-    PPSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "PPSearchDescLBL", QString(), 2340, 330, 2460,
-                                     720);
+    PPSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "PPSearchDescLBL", QString(), 2340, 330, 2460, 720);
     PPSearchDescLBL->setForeColor(DarkGreen);
-    SMBusCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "SMBusCheck", 180, 1200, 2040, 330,
-                                     "On-Board SMBus");
+    SMBusCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "SMBusCheck", 180, 1200, 2040, 330, "On-Board SMBus");
     SMBusCheck->setValue(0);
-    SMBusSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", QString(), 2340, 1230,
-                                        2460, 1260);
+    SMBusSearchDescLBL =
+        ui::PlaceLabel(SeclectComsMediumPanel, "SMBusSearchDescLBL", QString(), 2340, 1230, 2460, 1260);
     SMBusSearchDescLBL->setForeColor(DarkGreen);
-    SMBusBaseAddressTXT =
-        ui::Place<TextBox>(SeclectComsMediumPanel, "SMBusBaseAddressTXT", 480, 1620, 1200, 330);
+    SMBusBaseAddressTXT = ui::Place<TextBox>(SeclectComsMediumPanel, "SMBusBaseAddressTXT", 480, 1620, 1200, 330);
     SMBusBaseAddressTXT->setText("000");
     USBCheck = ui::Place<CheckBox>(SeclectComsMediumPanel, "USBCheck", 180, 2580, 2040, 330, "USB");
     USBCheck->setValue(0);
     USBCheck->setEnabled(false);
     USBCheck->setVisible(false);
-    USBSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "USBSearchDescLBL", QString(), 2340, 2610,
-                                      2460, 360);
+    USBSearchDescLBL = ui::PlaceLabel(SeclectComsMediumPanel, "USBSearchDescLBL", QString(), 2340, 2610, 2460, 360);
     USBSearchDescLBL->setForeColor(DarkGreen);
     USBSearchDescLBL->setVisible(false);
-    SearchMediumInstLBL = ui::PlaceLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", QString(), 240, 3000,
-                                         4440, 360);
+    SearchMediumInstLBL =
+        ui::PlaceLabel(SeclectComsMediumPanel, "SearchMediumInstLBL", QString(), 240, 3000, 4440, 360);
 }
 
 // Page 3: searching.
@@ -148,23 +141,20 @@ void InitForm::createSearchingPage() {
     SearchingLBL = ui::PlaceLabel(SearchingPanel, "SearchingLBL", "Searching", 240, 300, 4440, 360);
     SearchingLBL->setFontBold(true);
     SearchingLBL->setFontSize(12);
-    SearchingDetailsLBL = ui::PlaceLabel(SearchingPanel, "SearchingDetailsLBL", QString(), 240, 900, 4440,
-                                         600);
-    SearchProgress =
-        ui::Place<MSComctlLib::ProgressBar>(SearchingPanel, "SearchProgress", 240, 1800, 4440, 330);
+    SearchingDetailsLBL = ui::PlaceLabel(SearchingPanel, "SearchingDetailsLBL", QString(), 240, 900, 4440, 600);
+    SearchProgress = ui::Place<MSComctlLib::ProgressBar>(SearchingPanel, "SearchProgress", 240, 1800, 4440, 330);
     SearchProgress->setValue(0);
 }
 
 // Page 4: results.
 void InitForm::createResultsPage() {
     SearchResultsPanel = MakePage(this, "SearchResultsPanel");
-    SearchResultsDescLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsDescLBL", "Search Results", 240,
-                                          240, 4440, 360);
+    SearchResultsDescLBL =
+        ui::PlaceLabel(SearchResultsPanel, "SearchResultsDescLBL", "Search Results", 240, 240, 4440, 360);
     SearchResultsDescLBL->setFontBold(true);
     SearchResultsDescLBL->setFontSize(12);
     SearchResultsLIST = ui::Place<ListBox>(SearchResultsPanel, "SearchResultsLIST", 120, 660, 4680, 1500);
-    SearchResultsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsLBL", QString(), 240, 2280, 4440,
-                                      600);
+    SearchResultsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchResultsLBL", QString(), 240, 2280, 4440, 600);
     SearchInsLBL = ui::PlaceLabel(SearchResultsPanel, "SearchInsLBL", QString(), 240, 3000, 4440, 360);
 }
 
@@ -352,8 +342,7 @@ void InitForm::MoveWizardPage() {
     case 4:
         if (!next) BackToMediumPage();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -480,7 +469,8 @@ void InitForm::SearchPrinterPorts() {
             for (const auto& slot : CandidateAddresses) {
                 if (!slot) continue;
                 BYTE r = 0;
-                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue)
+                if (FAILED(sp->PortRead(static_cast<BYTE>(*slot), QVM3650::CompanyId, &r)) ||
+                    r != QVM3650::CompanyIdValue)
                     continue;
                 VARIANT_BOOL inverted = polarity;
                 if (FAILED(sp->get_DataInverted(&inverted))) inverted = polarity;
@@ -528,7 +518,8 @@ void InitForm::SearchSMBus() {
         if (!slot || !smb) continue;
         const int16_t a = static_cast<int16_t>(*slot / 2);
         BYTE r = 0;
-        if (FAILED(smb->PortRead(static_cast<BYTE>(a), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue) continue;
+        if (FAILED(smb->PortRead(static_cast<BYTE>(a), QVM3650::CompanyId, &r)) || r != QVM3650::CompanyIdValue)
+            continue;
         SMBusFoundAddress.push_back(a);
         ++SMBusFoundCount;
     }
@@ -566,8 +557,8 @@ void InitForm::ListSearchResults() {
     }
 
     for (int16_t a : SMBusFoundAddress) {
-        const QString text = "An QVM3650 was found at:" + Hex16(a) + "h, on the SMBus" + QString(98, ' ') + "SMBus" +
-                             Hex16(a);
+        const QString text =
+            "An QVM3650 was found at:" + Hex16(a) + "h, on the SMBus" + QString(98, ' ') + "SMBus" + Hex16(a);
         SearchResultsLIST->AddItem(text, j);
         SearchResultsLIST->setListIndex(0);
         EntryDeviceAddress.push_back(static_cast<uint8_t>(a));
@@ -575,8 +566,7 @@ void InitForm::ListSearchResults() {
     }
 
     if (j == 0) {
-        SearchResultsLBL->setCaption(
-            "Sorry, no QVM3650s were found. Please check all connections and try again");
+        SearchResultsLBL->setCaption("Sorry, no QVM3650s were found. Please check all connections and try again");
         SearchInsLBL->setCaption("Click Back to continue...");
         FinishCMD->setEnabled(false);
         SearchResultsLIST->Clear();

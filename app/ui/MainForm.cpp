@@ -26,9 +26,9 @@ Timer* MakeTimer(QObject* parent, const QString& name) {
 }  // namespace
 
 QString MainForm::NoteText() {
-    return QStringLiteral("To begin monitoring the QVM3650 applications board voltages, temperatures and fan speeds, the ") +
-           "\"Start\"" +
-           " bit in the first configuration register must be set to 1. Alternatively, pressing the " +
+    return QStringLiteral(
+               "To begin monitoring the QVM3650 applications board voltages, temperatures and fan speeds, the ") +
+           "\"Start\"" + " bit in the first configuration register must be set to 1. Alternatively, pressing the " +
            "\"easy setup\"" +
            " button on the visual display tab will set this bit high. Press F1 for more information.";
 }

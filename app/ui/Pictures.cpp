@@ -76,8 +76,8 @@ QRectF DrawConnector(QPainter& p, const QRectF& board) {
     p.setPen(QPen(QColor(0x50, 0x50, 0x58), 1));
     p.drawRoundedRect(conn, 3, 3);
     QPainterPath shell;
-    const QRectF inner = conn.adjusted(conn.width() * 0.25, conn.height() * 0.06, -conn.width() * 0.2,
-                                       -conn.height() * 0.06);
+    const QRectF inner =
+        conn.adjusted(conn.width() * 0.25, conn.height() * 0.06, -conn.width() * 0.2, -conn.height() * 0.06);
     shell.moveTo(inner.topLeft());
     shell.lineTo(inner.topRight() + QPointF(0, inner.height() * 0.05));
     shell.lineTo(inner.bottomRight() - QPointF(0, inner.height() * 0.05));
@@ -88,18 +88,17 @@ QRectF DrawConnector(QPainter& p, const QRectF& board) {
     p.setBrush(QColor(0xD8, 0xC0, 0x60));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 13; ++i)
-        p.drawEllipse(QPointF(inner.left() + inner.width() * 0.32, inner.top() + inner.height() * (i + 0.5) / 13),
-                      1.6, 1.6);
+        p.drawEllipse(QPointF(inner.left() + inner.width() * 0.32, inner.top() + inner.height() * (i + 0.5) / 13), 1.6,
+                      1.6);
     for (int i = 0; i < 12; ++i)
-        p.drawEllipse(QPointF(inner.left() + inner.width() * 0.7, inner.top() + inner.height() * (i + 1.0) / 13),
-                      1.6, 1.6);
+        p.drawEllipse(QPointF(inner.left() + inner.width() * 0.7, inner.top() + inner.height() * (i + 1.0) / 13), 1.6,
+                      1.6);
     return conn;
 }
 
 // Traces: the two bus lines from the connector to the chip and the memory, and the chip's lines
 // down the board.
-void DrawTraces(QPainter& p, const QRectF& board, const QRectF& conn, const QRectF& chip,
-                const QRectF& eeprom) {
+void DrawTraces(QPainter& p, const QRectF& board, const QRectF& conn, const QRectF& chip, const QRectF& eeprom) {
     p.setPen(QPen(QColor(0xD8, 0xB8, 0x50), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 2; ++i) {
@@ -152,8 +151,8 @@ void DrawPartsAndTitle(QPainter& p, const QRectF& board) {
     f.setPixelSize(qMax(7, static_cast<int>(board.height() * 0.05)));
     p.setFont(f);
     p.setPen(QColor(0xF0, 0xF0, 0xF0));
-    p.drawText(QRectF(board.left() + board.width() * 0.2, board.bottom() - board.height() * 0.15,
-                      board.width() * 0.62, board.height() * 0.1),
+    p.drawText(QRectF(board.left() + board.width() * 0.2, board.bottom() - board.height() * 0.15, board.width() * 0.62,
+                      board.height() * 0.1),
                Qt::AlignCenter, "EVALUATION BOARD");
 }
 
@@ -205,8 +204,7 @@ QPixmap WizardBanner(QSize size) {
     f.setPixelSize(qMax(8, static_cast<int>(r.width() * 0.26)));
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 220));
-    p.drawText(QRectF(0, -r.width() * 0.5, r.height() * 0.55, r.width()), Qt::AlignLeft | Qt::AlignVCenter,
-               "QVM3650");
+    p.drawText(QRectF(0, -r.width() * 0.5, r.height() * 0.55, r.width()), Qt::AlignLeft | Qt::AlignVCenter, "QVM3650");
     p.restore();
     return pm;
 }
@@ -226,8 +224,8 @@ QPixmap EvaluationBoard(QSize size) {
     // The chip and the serial memory beside it.
     const qreal cw = board.width() * 0.3;
     const QRectF chip(board.left() + board.width() * 0.5, board.top() + board.height() * 0.22, cw, cw);
-    const QRectF eeprom(board.left() + board.width() * 0.32, board.top() + board.height() * 0.68,
-                        board.width() * 0.14, board.height() * 0.12);
+    const QRectF eeprom(board.left() + board.width() * 0.32, board.top() + board.height() * 0.68, board.width() * 0.14,
+                        board.height() * 0.12);
     DrawTraces(p, board, conn, chip, eeprom);
     DrawChip(p, chip, "QVM3650", 6);
     DrawMemory(p, eeprom);

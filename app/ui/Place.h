@@ -22,8 +22,8 @@ Control* Place(QWidget* parent, const QString& name, int left, int top, int widt
 }
 
 // A caption on a transparent background.
-inline vb::Label* PlaceLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                             int width, int height) {
+inline vb::Label* PlaceLabel(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
+                             int height) {
     auto* l = Place<vb::Label>(parent, name, left, top, width, height, caption);
     l->setBackStyle(0);
     return l;

@@ -29,7 +29,7 @@ constexpr int ListsTop = MiddleTop + MiddleHeight + Margin;
 constexpr int HeaderHeight = 420;  // a panel's caption strip
 constexpr int RowHeight = 375;
 constexpr int EntryHeight = 300;
-constexpr int ColumnPad = 150;  // around an entry column
+constexpr int ColumnPad = 150;       // around an entry column
 constexpr int ListGap = 2 * Margin;  // between two list panels
 constexpr float EntryFont = 8.25F;
 
@@ -51,8 +51,8 @@ constexpr vb::OLE_COLOR PanelBack = vb::RGB(236, 238, 242);
 constexpr vb::OLE_COLOR HeaderText = vb::RGB(24, 40, 72);
 constexpr vb::OLE_COLOR ListBack = vb::RGB(212, 216, 222);
 
-vb::Label* MakeIndexed(QWidget* parent, const QString& name, int16_t index, const QString& caption, int left,
-                       int top, int width, int height) {
+vb::Label* MakeIndexed(QWidget* parent, const QString& name, int16_t index, const QString& caption, int left, int top,
+                       int width, int height) {
     vb::Label* l = ui::PlaceLabel(parent, name, caption, left, top, width, height);
     l->setIndex(index);
     return l;
@@ -81,7 +81,8 @@ std::vector<std::vector<int>> ListColumnWidths(const QFont& font) {
         std::vector<int>& w = widths.emplace_back();
         int sum = 0;
         for (const auto& column : p.columns) sum += w.emplace_back(ColumnWidth(font, column));
-        const int header = vb::pixelsToTwips(QFontMetrics(headerFont).horizontalAdvance(QString::fromLatin1(p.caption))) + 480;
+        const int header =
+            vb::pixelsToTwips(QFontMetrics(headerFont).horizontalAdvance(QString::fromLatin1(p.caption))) + 480;
         if (header > sum) w.back() += header - sum;
         for (int x : w) used += x;
     }
@@ -139,8 +140,8 @@ ReadWritePage::ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page)
 
 // Digit panel: the digits in a row, bit 7 leftmost, their names below.
 void ReadWritePage::createDigitPanel(QWidget* page) {
-    SSPanel3 = ui::PlacePanel(page, "SSPanel3", QString(), Margin, DigitsTop, PageWidth - Margin,
-                              DigitsHeight, PanelBack, HeaderText);
+    SSPanel3 = ui::PlacePanel(page, "SSPanel3", QString(), Margin, DigitsTop, PageWidth - Margin, DigitsHeight,
+                              PanelBack, HeaderText);
     SSPanel3->setToolTipText(QString::fromLatin1(DigitTip));
     bitname[9] = MakeIndexed(SSPanel3, "bitname", 9, "(Click Digits)", 150, 90, 3000, 270);
     bitname[9]->setFontSize(8);
@@ -150,8 +151,8 @@ void ReadWritePage::createDigitPanel(QWidget* page) {
     for (int k = 0; k < 8; ++k) {
         const int b = 7 - k;
         const int left = digitsLeft + k * DigitColumn;
-        Label* d = ui::PlaceLabel(SSPanel3, QStringLiteral("bit%1").arg(b), "0", left + 330, 330,
-                                  DigitColumn - 660, 690);
+        Label* d =
+            ui::PlaceLabel(SSPanel3, QStringLiteral("bit%1").arg(b), "0", left + 330, 330, DigitColumn - 660, 690);
         d->setBackStyle(1);
         d->setBackColor(vb::vbWhite);
         d->setForeColor(DigitColour);
@@ -162,8 +163,8 @@ void ReadWritePage::createDigitPanel(QWidget* page) {
         d->setFrameShape(QFrame::StyledPanel);
         d->setMousePointer(vb::vbCustom);
         *digits[k] = d;
-        Label* n = MakeIndexed(SSPanel3, "bitname", static_cast<int16_t>(b), QStringLiteral("Bit %1").arg(b),
-                               left + 30, 1080, DigitColumn - 60, 540);
+        Label* n = MakeIndexed(SSPanel3, "bitname", static_cast<int16_t>(b), QStringLiteral("Bit %1").arg(b), left + 30,
+                               1080, DigitColumn - 60, 540);
         n->setFontSize(8);
         n->setAlignment(2);
         bitname[static_cast<size_t>(b)] = n;
@@ -172,30 +173,26 @@ void ReadWritePage::createDigitPanel(QWidget* page) {
 
 // "Read/Write": the continuous-reading switch and its state.
 void ReadWritePage::createReadingPanel(QWidget* page) {
-    SSPanel38 = ui::PlacePanel(page, "SSPanel38", "Read/Write", Margin, MiddleTop, 3030, MiddleHeight,
-                               PanelBack, HeaderText);
+    SSPanel38 =
+        ui::PlacePanel(page, "SSPanel38", "Read/Write", Margin, MiddleTop, 3030, MiddleHeight, PanelBack, HeaderText);
     SSRibbon5 = ui::Place<Threed::SSRibbon>(SSPanel38, "SSRibbon5", 195, 540, 2640, 420, "Read Continuously");
-    SSPanel7 = ui::Place<Threed::SSPanel>(SSPanel38, "SSPanel7", 195, 1035, 2640, 375,
-                                          QString::fromLatin1(ReadingOff));
+    SSPanel7 = ui::Place<Threed::SSPanel>(SSPanel38, "SSPanel7", 195, 1035, 2640, 375, QString::fromLatin1(ReadingOff));
     SSPanel7->setBevelOuter(Threed::ssInset);
     SSPanel7->setBackColor(vb::vbWhite);
 }
 
 // Register type and address.
 void ReadWritePage::createRegisterPanel(QWidget* page) {
-    SSPanel13 = ui::PlacePanel(page, "SSPanel13", QString(), 3210, MiddleTop, 4500, MiddleHeight, PanelBack,
-                               HeaderText);
+    SSPanel13 =
+        ui::PlacePanel(page, "SSPanel13", QString(), 3210, MiddleTop, 4500, MiddleHeight, PanelBack, HeaderText);
     Label* typeCaption = ui::PlaceLabel(SSPanel13, "Label2", "Current Register Type:", 180, 165, 4140, 300);
     typeCaption->setFontBold(true);
-    current_reg_type_label = ui::PlaceLabel(SSPanel13, "current_reg_type_label", "Configuration", 180, 480,
-                                            4140, 300);
+    current_reg_type_label = ui::PlaceLabel(SSPanel13, "current_reg_type_label", "Configuration", 180, 480, 4140, 300);
     current_reg_type_label->setWordWrap(false);
-    Label* addressCaption = ui::PlaceLabel(SSPanel13, "Label6", "Current Register Address:", 180, 900, 3000,
-                                           300);
+    Label* addressCaption = ui::PlaceLabel(SSPanel13, "Label6", "Current Register Address:", 180, 900, 3000, 300);
     addressCaption->setFontBold(true);
     addressCaption->setWordWrap(false);
-    current_reg_address_label = ui::PlaceLabel(SSPanel13, "current_reg_address_label", "0", 3210, 900, 420,
-                                               300);
+    current_reg_address_label = ui::PlaceLabel(SSPanel13, "current_reg_address_label", "0", 3210, 900, 420, 300);
     current_reg_address_label->setFontBold(true);
     current_reg_address_label->setWordWrap(false);
     ui::PlaceLabel(SSPanel13, "Label16", "(Hex)", 3660, 900, 720, 300)->setWordWrap(false);
@@ -203,8 +200,8 @@ void ReadWritePage::createRegisterPanel(QWidget* page) {
 
 // "Write": the two value boxes.
 void ReadWritePage::createWritePanel(QWidget* page) {
-    SSPanel37 = ui::PlacePanel(page, "SSPanel37", "Write", 7800, MiddleTop, PageWidth - 7800, MiddleHeight,
-                               PanelBack, HeaderText);
+    SSPanel37 = ui::PlacePanel(page, "SSPanel37", "Write", 7800, MiddleTop, PageWidth - 7800, MiddleHeight, PanelBack,
+                               HeaderText);
     bitname[20] = MakeIndexed(SSPanel37, "bitname", 20, "Hex", 210, 585, 570, 300);
     bitname[21] = MakeIndexed(SSPanel37, "bitname", 21, "Dec", 210, 1035, 570, 300);
     Text6 = ui::Place<vb::TextBox>(SSPanel37, "Text6", 810, 525, 1050, 375);
@@ -227,14 +224,14 @@ void ReadWritePage::createRegisterList(QWidget* page) {
         const ListPanel& p = ListPanels[k];
         int width = 0;
         for (int w : widths[k]) width += w;
-        Threed::SSPanel* panel = ui::PlacePanel(page, p.name, p.caption, left, ListsTop, width, listsHeight,
-                                                PanelBack, HeaderText);
+        Threed::SSPanel* panel =
+            ui::PlacePanel(page, p.name, p.caption, left, ListsTop, width, listsHeight, PanelBack, HeaderText);
         *panels[k] = panel;
         createListColumns(panel, p.columns, widths[k]);
         left += width + ListGap;
     }
-    Label* hidden = MakeIndexed(SSPanel4, "read_writedisplaytext", 0, QString::fromLatin1(core::HiddenEntryCaption),
-                                0, 0, 1200, EntryHeight);
+    Label* hidden = MakeIndexed(SSPanel4, "read_writedisplaytext", 0, QString::fromLatin1(core::HiddenEntryCaption), 0,
+                                0, 1200, EntryHeight);
     hidden->setVisible(false);
     read_writedisplaytext[0] = hidden;
     read_writedisplaytext[43]->setMousePointer(vb::vbIconPointer);
@@ -254,9 +251,9 @@ void ReadWritePage::createListColumns(QWidget* panel, const std::vector<std::vec
         }
         int top = HeaderHeight + 60;
         for (int16_t e : columns[c]) {
-            Label* l = MakeIndexed(panel, "read_writedisplaytext", e,
-                                   QString::fromLatin1(core::FindRegisterEntry(e)->caption), x + ColumnPad, top,
-                                   widths[c] - 2 * ColumnPad + 30, EntryHeight);
+            Label* l =
+                MakeIndexed(panel, "read_writedisplaytext", e, QString::fromLatin1(core::FindRegisterEntry(e)->caption),
+                            x + ColumnPad, top, widths[c] - 2 * ColumnPad + 30, EntryHeight);
             l->setWordWrap(false);
             l->setFontSize(EntryFont);
             l->setForeColor(core::MarkPlainRegister);
@@ -270,8 +267,7 @@ void ReadWritePage::createListColumns(QWidget* panel, const std::vector<std::vec
 
 // Notifications.
 void ReadWritePage::connectHandlers() {
-    for (int b = 0; b < 8; ++b)
-        connect(bit(b), &Label::Click, this, [this, b] { bit_Click(b); });
+    for (int b = 0; b < 8; ++b) connect(bit(b), &Label::Click, this, [this, b] { bit_Click(b); });
     connect(bit6, &Label::MouseMove, this, &ReadWritePage::bit6_MouseMove);
     connect(bit7, &Label::MouseMove, this, &ReadWritePage::bit7_MouseMove);
     connect(Command4, &vb::CommandButton::Click, this, &ReadWritePage::Command4_Click);
@@ -281,9 +277,8 @@ void ReadWritePage::connectHandlers() {
     for (int16_t i = 1; i <= 50; ++i) {
         Label* l = read_writedisplaytext[static_cast<size_t>(i)];
         connect(l, &Label::Click, this, [this, i] { read_writedisplaytext_Click(i); });
-        connect(l, &Label::MouseMove, this, [this, i](int16_t b, int16_t s, float x, float y) {
-            read_writedisplaytext_MouseMove(i, b, s, x, y);
-        });
+        connect(l, &Label::MouseMove, this,
+                [this, i](int16_t b, int16_t s, float x, float y) { read_writedisplaytext_MouseMove(i, b, s, x, y); });
     }
     connect(SSRibbon5, &Threed::SSRibbon::Click, this, &ReadWritePage::SSRibbon5_Click);
     connect(&timer_, &vb::Timer::Tick, this, &ReadWritePage::Timer3_Timer);

@@ -21,10 +21,10 @@ public:
     ReadWritePage(vb::Form& window, vb::Timer& Timer3, QWidget* page);
 
     // ---- Controls -------------------------------------------------------------------------
-    Threed::SSPanel* SSPanel38;  // "Read/Write"
+    Threed::SSPanel* SSPanel38;   // "Read/Write"
     Threed::SSRibbon* SSRibbon5;  // continuous reading
-    Threed::SSPanel* SSPanel7;   // continuous-reading state
-    Threed::SSPanel* SSPanel3;   // bit digits
+    Threed::SSPanel* SSPanel7;    // continuous-reading state
+    Threed::SSPanel* SSPanel3;    // bit digits
     vb::Label* bit7;
     vb::Label* bit6;
     vb::Label* bit5;
@@ -42,9 +42,9 @@ public:
     vb::CommandButton* Command4;
     vb::TextBox* Text7;  // decimal
     vb::CommandButton* Command5;
-    Threed::SSPanel* SSPanel5;  // "Other Settings"
-    Threed::SSPanel* SSPanel4;  // "Measured"
-    Threed::SSPanel* SSPanel2;  // "Limits"
+    Threed::SSPanel* SSPanel5;                           // "Other Settings"
+    Threed::SSPanel* SSPanel4;                           // "Measured"
+    Threed::SSPanel* SSPanel2;                           // "Limits"
     std::array<vb::Label*, 51> read_writedisplaytext{};  // element 0 hidden
 
     // The digit of bit i (0..7); nullptr outside.

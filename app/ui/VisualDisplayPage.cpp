@@ -14,9 +14,9 @@
 #include <cmath>
 
 using namespace Declarations;
-using LinkNewComPort::ReadRegisterAt;
 using core::ChannelId;
 using core::ChannelOf;
+using LinkNewComPort::ReadRegisterAt;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int PanelHeight = 7500;
 constexpr int GraphLeft = 90, GraphWidth = 5790;
 constexpr int BarLeft = 5970, BarWidth = 5760;
 constexpr int RowHeight = 330;
-constexpr int EntryTop = 480;   // first row inside a panel
+constexpr int EntryTop = 480;  // first row inside a panel
 constexpr int LightSize = 240;
 
 // The channel entries from the top of the bargraph panel, with the light beside each.
@@ -37,9 +37,9 @@ struct Row {
 constexpr Row ChannelRows[] = {{8, 0}, {7, 1}, {10, 2}, {12, 3}, {11, 4}, {9, 5},
                                {3, 6}, {4, 7}, {6, 9},  {5, 8},  {14, 11}};
 
-const char* const Captions[15] = {"Temperature", "Voltage", "Fan Revs.", "Fan 1",  "Fan 2",
-                                  "External 1",  "Internal", "+Vccp2",   "+Vccp1", "+2.5V",
-                                  "+Vcc",        "+5V",      "+12V",     nullptr,  "External 2"};
+const char* const Captions[15] = {"Temperature", "Voltage",  "Fan Revs.", "Fan 1",  "Fan 2",
+                                  "External 1",  "Internal", "+Vccp2",    "+Vccp1", "+2.5V",
+                                  "+Vcc",        "+5V",      "+12V",      nullptr,  "External 2"};
 
 constexpr vb::OLE_COLOR PanelBack = vb::RGB(16, 20, 24);
 constexpr vb::OLE_COLOR PanelText = vb::RGB(230, 230, 230);
@@ -82,20 +82,19 @@ VisualDisplayPage::VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, 
 
 // Chart panel: the view headings one under the other, the strip chart below them.
 void VisualDisplayPage::createChartPanel(QWidget* page) {
-    SSPanel1 = ui::PlacePanel(page, "SSPanel1", "Graph", GraphLeft, PanelTop, GraphWidth, PanelHeight, PanelBack,
-                              PanelText);
+    SSPanel1 =
+        ui::PlacePanel(page, "SSPanel1", "Graph", GraphLeft, PanelTop, GraphWidth, PanelHeight, PanelBack, PanelText);
     SSPanel1->setMouseTracking(true);
-    for (int16_t i = 0; i <= 2; ++i)
-        visualdisplaytext[i] = MakeEntry(SSPanel1, i, 240, EntryTop + i * RowHeight, 1800);
+    for (int16_t i = 0; i <= 2; ++i) visualdisplaytext[i] = MakeEntry(SSPanel1, i, 240, EntryTop + i * RowHeight, 1800);
     const int stripTop = EntryTop + 3 * RowHeight + 90;
-    Strip2 = ui::Place<STRIPLib::Strip>(SSPanel1, "Strip2", 120, stripTop, GraphWidth - 240,
-                                        PanelHeight - stripTop - 120);
+    Strip2 =
+        ui::Place<STRIPLib::Strip>(SSPanel1, "Strip2", 120, stripTop, GraphWidth - 240, PanelHeight - stripTop - 120);
 }
 
 // Bargraph panel: channel entries with their lights, the chassis light and the intrusion label.
 void VisualDisplayPage::createBargraphPanel(QWidget* page) {
-    SSPanel6 = ui::PlacePanel(page, "SSPanel6", "Bargraph", BarLeft, PanelTop, BarWidth, PanelHeight, PanelBack,
-                              PanelText);
+    SSPanel6 =
+        ui::PlacePanel(page, "SSPanel6", "Bargraph", BarLeft, PanelTop, BarWidth, PanelHeight, PanelBack, PanelText);
     SSPanel6->setMouseTracking(true);
     int row = 0;
     for (const Row& r : ChannelRows) {
@@ -129,13 +128,13 @@ void VisualDisplayPage::createBargraphPanel(QWidget* page) {
 
 // The analog output and EasySetup beside the channel entries.
 void VisualDisplayPage::createOutputAndSetup() {
-    aout_slider = ui::Place<SLIDERLib::GSlider>(SSPanel6, "aout_slider", 2520, EntryTop,
-                                                BarWidth - 2520 - 240, 3 * RowHeight);
+    aout_slider =
+        ui::Place<SLIDERLib::GSlider>(SSPanel6, "aout_slider", 2520, EntryTop, BarWidth - 2520 - 240, 3 * RowHeight);
     aout_slider->setMin(0);
     aout_slider->setMax(255);
     aout_slider->setToolTipText("Analog Output Adjust");
-    Command1 = ui::Place<Threed::SSCommand>(SSPanel6, "Command1", 3060, EntryTop + 4 * RowHeight, 2100, 510,
-                                            "EasySetup");
+    Command1 =
+        ui::Place<Threed::SSCommand>(SSPanel6, "Command1", 3060, EntryTop + 4 * RowHeight, 2100, 510, "EasySetup");
     Command1->setFontBold(true);
 }
 

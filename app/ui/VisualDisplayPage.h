@@ -20,8 +20,8 @@ public:
     VisualDisplayPage(vb::Form& window, vb::Timer& visual_timer, QWidget* page);
 
     // ---- Controls -------------------------------------------------------------------------
-    Threed::SSPanel* SSPanel1;  // "Graph"
-    Threed::SSPanel* SSPanel6;  // "Bargraph"
+    Threed::SSPanel* SSPanel1;                       // "Graph"
+    Threed::SSPanel* SSPanel6;                       // "Bargraph"
     std::array<vb::Label*, 15> visualdisplaytext{};  // no element 13
     STRIPLib::Strip* Strip2;
     LGAUGELib::LGauge* limits_gauge;
@@ -87,7 +87,7 @@ private:
     void ClampLowLimitPointer();
     void ClampHighLimitPointer();
     void LimitWriteBack();
-    void SetLight(int light, bool on);         // written on every call
+    void SetLight(int light, bool on);           // written on every call
     void SetLightIfDiffers(int light, bool on);  // written only when it shows otherwise
 
     vb::Form& window_;

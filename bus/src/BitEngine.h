@@ -77,8 +77,10 @@ public:
     // False the plain set, any other value leaves the levels.
     void SetDataInverted(VARIANT_BOOL value) {
         CommonGlobals().DataInverted = static_cast<BYTE>(value & 0xFF);
-        if (value == VARIANT_TRUE) Levels = kInvertedLevels;
-        else if (value == VARIANT_FALSE) Levels = kPlainLevels;
+        if (value == VARIANT_TRUE)
+            Levels = kInvertedLevels;
+        else if (value == VARIANT_FALSE)
+            Levels = kPlainLevels;
     }
 
 private:
@@ -99,7 +101,8 @@ private:
     }
     static HRESULT Put(const Line& line, BYTE level) {
         const auto value = static_cast<BYTE>(level | line.mask);
-        if (!line.out) [[unlikely]] return KitOutByte(line.address, value);
+        if (!line.out) [[unlikely]]
+            return KitOutByte(line.address, value);
         line.out(line.address, value);
         return S_OK;
     }
@@ -130,9 +133,9 @@ extern template class BitEngine<PortAccess::WhileClaimed, OneBitClock::FourDelay
 extern template class BitEngine<PortAccess::Always, OneBitClock::TwoDelays>;
 
 // A step of a bit sequence: a failing step ends the sequence with its status.
-#define BUS_TRY(expr)                     \
-    do {                                  \
-        HRESULT bus_hr_ = (expr);         \
+#define BUS_TRY(expr)                        \
+    do {                                     \
+        HRESULT bus_hr_ = (expr);            \
         if (FAILED(bus_hr_)) return bus_hr_; \
     } while (0)
 

@@ -6,8 +6,8 @@ namespace bus {
 
 namespace {
 
-constexpr HRESULT kModuleNotFound = static_cast<HRESULT>(0x8007007E);     // the kit is missing
-constexpr HRESULT kProcNotFound = static_cast<HRESULT>(0x8007007F);       // an operation is missing
+constexpr HRESULT kModuleNotFound = static_cast<HRESULT>(0x8007007E);  // the kit is missing
+constexpr HRESULT kProcNotFound = static_cast<HRESULT>(0x8007007F);    // an operation is missing
 constexpr LONG kWaitForever = -1;
 
 // The kit's operations; every value travels as 32 bits.
@@ -93,8 +93,7 @@ SHORT GetWindowsVersionCode() {
         if (record.dwMajorVersion == 4) return 400;
         if (record.dwMajorVersion == 5) return 2000;
         return 0;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -170,8 +169,7 @@ HRESULT DetectPorts() {
     CommonGlobalsState& g = CommonGlobals();
 
     int32_t build = 0;
-    g.SkipPortClaim = ParseBuildNumber(GetOSBuildNumber(), build) && IsNineXBuild(build) ? VARIANT_TRUE
-                                                                                          : VARIANT_FALSE;
+    g.SkipPortClaim = ParseBuildNumber(GetOSBuildNumber(), build) && IsNineXBuild(build) ? VARIANT_TRUE : VARIANT_FALSE;
 
     LONG count = 0;
     HRESULT hr = KitGetParallelPortCount(&count);

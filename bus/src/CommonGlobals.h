@@ -12,7 +12,7 @@ namespace bus {
 
 // The 12-byte record exchanged with the kit.
 struct ParallelPortInfo {
-    uint32_t size;     // 12
+    uint32_t size;  // 12
     int32_t baseAddress;
     int32_t reserved;
 };

@@ -186,9 +186,7 @@ HRESULT EEPROM::put_DeviceAddress(BYTE value) {
     CommonGlobals().DeviceAddress = value;
     return S_OK;
 }
-HRESULT EEPROM::get_DeviceAddress(BYTE* value) {
-    return ReturnValue(value, CommonGlobals().DeviceAddress);
-}
+HRESULT EEPROM::get_DeviceAddress(BYTE* value) { return ReturnValue(value, CommonGlobals().DeviceAddress); }
 
 HRESULT EEPROM::Portin(SHORT CurrentPortAddress, SHORT* result) {
     if (!result) return E_POINTER;
@@ -213,26 +211,20 @@ HRESULT EEPROM::put_FrameDelay(float value) {
     engine_.FrameDelayValue = value;
     return S_OK;
 }
-HRESULT EEPROM::get_FrameDelay(float* value) {
-    return ReturnValue(value, engine_.FrameDelayValue);
-}
+HRESULT EEPROM::get_FrameDelay(float* value) { return ReturnValue(value, engine_.FrameDelayValue); }
 
 HRESULT EEPROM::put_Delay(SHORT value) {
     Delay_ = value;
     engine_.BitDelayValue = value;
     return S_OK;
 }
-HRESULT EEPROM::get_Delay(SHORT* value) {
-    return ReturnValue(value, Delay_);
-}
+HRESULT EEPROM::get_Delay(SHORT* value) { return ReturnValue(value, Delay_); }
 
 HRESULT EEPROM::put_RelativeDelayOn(VARIANT_BOOL value) {
     engine_.RelativeDelayOn = value;
     return S_OK;
 }
-HRESULT EEPROM::get_RelativeDelayOn(VARIANT_BOOL* value) {
-    return ReturnValue(value, engine_.RelativeDelayOn);
-}
+HRESULT EEPROM::get_RelativeDelayOn(VARIANT_BOOL* value) { return ReturnValue(value, engine_.RelativeDelayOn); }
 
 using I = _EEPROM;
 const com::DispMember EEPROM::kDispTable[] = {

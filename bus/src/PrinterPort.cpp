@@ -79,9 +79,7 @@ HRESULT PrinterPort::put_DeviceAddress(BYTE value) {
     CommonGlobals().DeviceAddress = value;
     return S_OK;
 }
-HRESULT PrinterPort::get_DeviceAddress(BYTE* value) {
-    return ReturnValue(value, CommonGlobals().DeviceAddress);
-}
+HRESULT PrinterPort::get_DeviceAddress(BYTE* value) { return ReturnValue(value, CommonGlobals().DeviceAddress); }
 
 HRESULT PrinterPort::put_DataInverted(VARIANT_BOOL value) {
     CommonGlobals().DataInverted = static_cast<BYTE>(value & 0xFF);
@@ -106,9 +104,7 @@ HRESULT PrinterPort::put_PortAddress(SHORT value) {
     }
     return SelectPortByAddress(value);
 }
-HRESULT PrinterPort::get_PortAddress(SHORT* value) {
-    return ReturnValue(value, CommonGlobals().PortAddress);
-}
+HRESULT PrinterPort::get_PortAddress(SHORT* value) { return ReturnValue(value, CommonGlobals().PortAddress); }
 
 HRESULT PrinterPort::get_SMBusProtocall(_SMBusProtocall** value) { return GetChild(smbusProtocall_, value); }
 HRESULT PrinterPort::putref_SMBusProtocall(_SMBusProtocall* value) {
@@ -142,9 +138,7 @@ HRESULT PrinterPort::put_PortAddressIndex(BYTE value) {
     if (value < g.PortCount && value < g.PortAddresses.size()) g.PortAddress = g.PortAddresses[value];
     return S_OK;
 }
-HRESULT PrinterPort::get_PortAddressIndex(BYTE* value) {
-    return ReturnValue(value, CommonGlobals().PortAddressIndex);
-}
+HRESULT PrinterPort::get_PortAddressIndex(BYTE* value) { return ReturnValue(value, CommonGlobals().PortAddressIndex); }
 
 HRESULT CreatePrinterPort(_PrinterPort** out) { return PrinterPort::Create(out); }
 

@@ -137,17 +137,13 @@ HRESULT SMBus::put_SMBusBaseAddress(LONG value) {
     SMBusBaseAddress_ = value;
     return S_OK;
 }
-HRESULT SMBus::get_SMBusBaseAddress(LONG* value) {
-    return ReturnValue(value, SMBusBaseAddress_);
-}
+HRESULT SMBus::get_SMBusBaseAddress(LONG* value) { return ReturnValue(value, SMBusBaseAddress_); }
 
 HRESULT SMBus::put_DeviceAddress(BYTE value) {
     DeviceAddress_ = value;
     return S_OK;
 }
-HRESULT SMBus::get_DeviceAddress(BYTE* value) {
-    return ReturnValue(value, DeviceAddress_);
-}
+HRESULT SMBus::get_DeviceAddress(BYTE* value) { return ReturnValue(value, DeviceAddress_); }
 
 HRESULT SMBus::put_FrameDelay(float value) {
     if (value < 0) value = 0;
@@ -155,9 +151,7 @@ HRESULT SMBus::put_FrameDelay(float value) {
     FrameDelay_ = value;
     return S_OK;
 }
-HRESULT SMBus::get_FrameDelay(float* value) {
-    return ReturnValue(value, FrameDelay_);
-}
+HRESULT SMBus::get_FrameDelay(float* value) { return ReturnValue(value, FrameDelay_); }
 
 void SMBus::WaitSeconds(float s) { bus::WaitSeconds(s); }
 

@@ -24,25 +24,19 @@ HRESULT InOwnFrame(Steps steps) {
 
 }  // namespace
 
-SMBusProtocall::SMBusProtocall() {
-    CommonGlobals().BitsToStayHigh = 0;
-}
+SMBusProtocall::SMBusProtocall() { CommonGlobals().BitsToStayHigh = 0; }
 
 HRESULT SMBusProtocall::put_Delay(float value) {
     engine_.BitDelayValue = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_Delay(float* value) {
-    return ReturnValue(value, engine_.BitDelayValue);
-}
+HRESULT SMBusProtocall::get_Delay(float* value) { return ReturnValue(value, engine_.BitDelayValue); }
 
 HRESULT SMBusProtocall::put_RepeatedStart(VARIANT_BOOL value) {
     RepeatedStart_ = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_RepeatedStart(VARIANT_BOOL* value) {
-    return ReturnValue(value, RepeatedStart_);
-}
+HRESULT SMBusProtocall::get_RepeatedStart(VARIANT_BOOL* value) { return ReturnValue(value, RepeatedStart_); }
 
 HRESULT SMBusProtocall::Portin(SHORT CurrentPortAddress, BYTE* result) {
     if (!result) return E_POINTER;
@@ -56,9 +50,7 @@ HRESULT SMBusProtocall::put_AddressPointer(BYTE value) {
     AddressPointer_ = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_AddressPointer(BYTE* value) {
-    return ReturnValue(value, AddressPointer_);
-}
+HRESULT SMBusProtocall::get_AddressPointer(BYTE* value) { return ReturnValue(value, AddressPointer_); }
 
 HRESULT SMBusProtocall::put_BitsToStayHigh(BYTE value) {
     CommonGlobalsState& g = CommonGlobals();
@@ -68,35 +60,25 @@ HRESULT SMBusProtocall::put_BitsToStayHigh(BYTE value) {
     ReleasePort();
     return hr;
 }
-HRESULT SMBusProtocall::get_BitsToStayHigh(BYTE* value) {
-    return ReturnValue(value, CommonGlobals().BitsToStayHigh);
-}
+HRESULT SMBusProtocall::get_BitsToStayHigh(BYTE* value) { return ReturnValue(value, CommonGlobals().BitsToStayHigh); }
 
 HRESULT SMBusProtocall::put_TotalSpeed(SHORT) { return S_OK; }
-HRESULT SMBusProtocall::get_TotalSpeed(SHORT* value) {
-    return ReturnValue(value, SHORT{0});
-}
+HRESULT SMBusProtocall::get_TotalSpeed(SHORT* value) { return ReturnValue(value, SHORT{0}); }
 
 HRESULT SMBusProtocall::put_ThereWasNoAck(VARIANT_BOOL value) {
     ThereWasNoAck_ = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_ThereWasNoAck(VARIANT_BOOL* value) {
-    return ReturnValue(value, ThereWasNoAck_);
-}
+HRESULT SMBusProtocall::get_ThereWasNoAck(VARIANT_BOOL* value) { return ReturnValue(value, ThereWasNoAck_); }
 
 HRESULT SMBusProtocall::put_PortAddress(SHORT value) { return SelectPortByAddress(value); }
-HRESULT SMBusProtocall::get_PortAddress(SHORT* value) {
-    return ReturnValue(value, CommonGlobals().PortAddress);
-}
+HRESULT SMBusProtocall::get_PortAddress(SHORT* value) { return ReturnValue(value, CommonGlobals().PortAddress); }
 
 HRESULT SMBusProtocall::put_DeviceAddress(BYTE value) {
     CommonGlobals().DeviceAddress = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_DeviceAddress(BYTE* value) {
-    return ReturnValue(value, CommonGlobals().DeviceAddress);
-}
+HRESULT SMBusProtocall::get_DeviceAddress(BYTE* value) { return ReturnValue(value, CommonGlobals().DeviceAddress); }
 
 HRESULT SMBusProtocall::put_DataInverted(VARIANT_BOOL value) {
     engine_.SetDataInverted(value);
@@ -110,17 +92,13 @@ HRESULT SMBusProtocall::put_CheckForAck(VARIANT_BOOL value) {
     CheckForAck_ = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_CheckForAck(VARIANT_BOOL* value) {
-    return ReturnValue(value, CheckForAck_);
-}
+HRESULT SMBusProtocall::get_CheckForAck(VARIANT_BOOL* value) { return ReturnValue(value, CheckForAck_); }
 
 HRESULT SMBusProtocall::put_OrBits(BYTE value) {
     OrBits_ = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_OrBits(BYTE* value) {
-    return ReturnValue(value, OrBits_);
-}
+HRESULT SMBusProtocall::get_OrBits(BYTE* value) { return ReturnValue(value, OrBits_); }
 
 HRESULT SMBusProtocall::Ack() {
     return InOwnFrame([this] { return engine_.Ack(); });
@@ -220,19 +198,17 @@ HRESULT SMBusProtocall::put_RelativeDelayOn(VARIANT_BOOL value) {
     engine_.RelativeDelayOn = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_RelativeDelayOn(VARIANT_BOOL* value) {
-    return ReturnValue(value, engine_.RelativeDelayOn);
-}
+HRESULT SMBusProtocall::get_RelativeDelayOn(VARIANT_BOOL* value) { return ReturnValue(value, engine_.RelativeDelayOn); }
 
 HRESULT SMBusProtocall::put_FrameDelay(float value) {
-    if (value < 0) value = 0;
-    else if (value > kFrameDelayLimit) value = kFrameDelayLimit;
+    if (value < 0)
+        value = 0;
+    else if (value > kFrameDelayLimit)
+        value = kFrameDelayLimit;
     engine_.FrameDelayValue = value;
     return S_OK;
 }
-HRESULT SMBusProtocall::get_FrameDelay(float* value) {
-    return ReturnValue(value, engine_.FrameDelayValue);
-}
+HRESULT SMBusProtocall::get_FrameDelay(float* value) { return ReturnValue(value, engine_.FrameDelayValue); }
 
 using I = _SMBusProtocall;
 const com::DispMember SMBusProtocall::kDispTable[] = {

@@ -19,14 +19,15 @@ HRESULT CreateAs(REFIID riid, void** ppv) {
 }
 
 // ProgID "ZunarCOMPort01.<class>", description "ZunarCom.<class>", interface "_<class>".
-#define BUS_CLASS(name)                                                                  \
-    {&CLSID_##name, &IID__##name, "_" #name, "ZunarCOMPort01." #name, "ZunarCom." #name, \
-     &CreateAs<_##name, Create##name>}
+#define BUS_CLASS(name)                                                                     \
+    {                                                                                       \
+        &CLSID_##name, &IID__##name, "_" #name, "ZunarCOMPort01." #name, "ZunarCom." #name, \
+            &CreateAs<_##name, Create##name>                                                \
+    }
 
 const com::ServerClass kClasses[] = {
-    BUS_CLASS(ZunarComPort), BUS_CLASS(PrinterPort), BUS_CLASS(SMBusProtocall),
-    BUS_CLASS(SMBus),        BUS_CLASS(EEPROM),      BUS_CLASS(DataPort),
-    BUS_CLASS(StatusPort),   BUS_CLASS(ControlPort), BUS_CLASS(USB),
+    BUS_CLASS(ZunarComPort), BUS_CLASS(PrinterPort), BUS_CLASS(SMBusProtocall), BUS_CLASS(SMBus), BUS_CLASS(EEPROM),
+    BUS_CLASS(DataPort),     BUS_CLASS(StatusPort),  BUS_CLASS(ControlPort),    BUS_CLASS(USB),
 };
 
 #undef BUS_CLASS
@@ -36,8 +37,8 @@ const com::ServerClass kClasses[] = {
 }  // namespace bus
 
 com::Server& com::ThisServer() {
-    static com::Server server{bus::kClasses, std::size(bus::kClasses), LIBID_ZunarCom, ZunarCom_MajorVersion,
-                              ZunarCom_MinorVersion, "ZunarCom"};
+    static com::Server server{bus::kClasses,         std::size(bus::kClasses), LIBID_ZunarCom,
+                              ZunarCom_MajorVersion, ZunarCom_MinorVersion,    "ZunarCom"};
     return server;
 }
 

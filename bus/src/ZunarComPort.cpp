@@ -53,9 +53,7 @@ HRESULT ZunarComPort::put_PortType(SHORT value) {
     portType_ = value;
     return S_OK;
 }
-HRESULT ZunarComPort::get_PortType(SHORT* value) {
-    return ReturnValue(value, portType_);
-}
+HRESULT ZunarComPort::get_PortType(SHORT* value) { return ReturnValue(value, portType_); }
 
 HRESULT CreateZunarComPort(_ZunarComPort** out) { return ZunarComPort::Create(out); }
 

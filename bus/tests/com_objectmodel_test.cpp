@@ -114,9 +114,7 @@ public:
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
 protected:
     virtual ~Spy() = default;
@@ -533,10 +531,14 @@ TEST_F(BusCom, RegistrationWritesEveryClassInterfaceAndTheTypeLibrary) {
         const char* name;
     };
     const Entry entries[] = {
-        {CLSID_ZunarComPort, IID__ZunarComPort, "ZunarComPort"}, {CLSID_PrinterPort, IID__PrinterPort, "PrinterPort"},
-        {CLSID_SMBusProtocall, IID__SMBusProtocall, "SMBusProtocall"}, {CLSID_SMBus, IID__SMBus, "SMBus"},
-        {CLSID_EEPROM, IID__EEPROM, "EEPROM"}, {CLSID_DataPort, IID__DataPort, "DataPort"},
-        {CLSID_StatusPort, IID__StatusPort, "StatusPort"}, {CLSID_ControlPort, IID__ControlPort, "ControlPort"},
+        {CLSID_ZunarComPort, IID__ZunarComPort, "ZunarComPort"},
+        {CLSID_PrinterPort, IID__PrinterPort, "PrinterPort"},
+        {CLSID_SMBusProtocall, IID__SMBusProtocall, "SMBusProtocall"},
+        {CLSID_SMBus, IID__SMBus, "SMBus"},
+        {CLSID_EEPROM, IID__EEPROM, "EEPROM"},
+        {CLSID_DataPort, IID__DataPort, "DataPort"},
+        {CLSID_StatusPort, IID__StatusPort, "StatusPort"},
+        {CLSID_ControlPort, IID__ControlPort, "ControlPort"},
         {CLSID_USB, IID__USB, "USB"},
     };
     char real[4096];

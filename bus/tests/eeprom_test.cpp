@@ -162,8 +162,8 @@ TEST_F(EepromTest, BlockReadAndSetAddressTouchNothing) {
 
 // A four-byte array in the shapes a caller may pass.
 struct BlockData {
-    VARIANT value;     // what the caller passes
-    VARIANT holder;    // for VT_BYREF forms
+    VARIANT value;   // what the caller passes
+    VARIANT holder;  // for VT_BYREF forms
     SAFEARRAY* array;
     explicit BlockData(const char* shape) {
         VariantInit(&value);
@@ -248,8 +248,10 @@ TEST_F(EepromTest, BlockWriteRejectsBadDataBeforeAnyBusActivity) {
         VARIANT value;
         VariantInit(&value);
         value.vt = c.vt;
-        if (!c.shape) value.iVal = 7;
-        else value.parray = std::string(c.shape) == "untyped" ? &untyped : array.array;
+        if (!c.shape)
+            value.iVal = 7;
+        else
+            value.parray = std::string(c.shape) == "untyped" ? &untyped : array.array;
         BYTE count = c.count;
         EXPECT_EQ(eeprom->BlockWrite(0x00, 0x00, &count, &value), c.expected) << c.what;
         EXPECT_TRUE(Port1().trace().entries.empty()) << c.what;

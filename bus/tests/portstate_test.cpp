@@ -25,17 +25,16 @@ TEST_P(VersionTable, CodeAndBuildText) {
     EXPECT_EQ(CommonGlobals().BuildNumberText, c.buildText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, VersionTable,
-    ::testing::Values(VersionCase{"95", 95, " 950"}, VersionCase{"98", 98, " 1998"},
-                      VersionCase{"98se", 98, " 2222"}, VersionCase{"me", 0, " 3000"},
-                      VersionCase{"nt351", 351, " 1057"}, VersionCase{"nt4", 400, " 1381"},
-                      VersionCase{"2000", 2000, " 2195"}, VersionCase{"xp", 2000, " 2600"},
-                      VersionCase{"vista", 0, " 6002"}, VersionCase{"10", 0, " 19045"},
-                      // only the low 12 bits of the build field count on platform 1
-                      VersionCase{"1:4.10.0x7FFF07CE", 98, " 1998"},
-                      VersionCase{"1:4.20.0x07CE", 0, " 1998"},
-                      VersionCase{"3:4.0.77", -1, "Unrecognised Build Number ( 77)"}));
+INSTANTIATE_TEST_SUITE_P(Versions, VersionTable,
+                         ::testing::Values(VersionCase{"95", 95, " 950"}, VersionCase{"98", 98, " 1998"},
+                                           VersionCase{"98se", 98, " 2222"}, VersionCase{"me", 0, " 3000"},
+                                           VersionCase{"nt351", 351, " 1057"}, VersionCase{"nt4", 400, " 1381"},
+                                           VersionCase{"2000", 2000, " 2195"}, VersionCase{"xp", 2000, " 2600"},
+                                           VersionCase{"vista", 0, " 6002"}, VersionCase{"10", 0, " 19045"},
+                                           // only the low 12 bits of the build field count on platform 1
+                                           VersionCase{"1:4.10.0x7FFF07CE", 98, " 1998"},
+                                           VersionCase{"1:4.20.0x07CE", 0, " 1998"},
+                                           VersionCase{"3:4.0.77", -1, "Unrecognised Build Number ( 77)"}));
 
 TEST_F(BusTest, BuildTextOfAnUnknownPlatformKeepsThePreviousText) {
     SetWindowsVersion("0:3.10.511");

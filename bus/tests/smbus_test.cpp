@@ -83,9 +83,9 @@ TEST_F(SMBusTest, CreationFollowsTheVersionCode) {
         bool disabled;
     };
     const Case cases[] = {
-        {"95", true, false},    {"98", true, false},     {"me", true, false},    {"nt351", true, false},
-        {"nt4", false, true},   {"2000", false, true},   {"xp", false, true},    {"vista", true, false},
-        {"10", true, false},    {"0:3.10.0", false, false},
+        {"95", true, false},  {"98", true, false},        {"me", true, false}, {"nt351", true, false},
+        {"nt4", false, true}, {"2000", false, true},      {"xp", false, true}, {"vista", true, false},
+        {"10", true, false},  {"0:3.10.0", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

@@ -32,7 +32,13 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 // 6.0, 6.1, 6.2, 6.3, 10.0.
 bool KnownNtMinor(int32_t minor) {
     switch (minor) {
-    case 0: case 1: case 2: case 3: case 10: case 50: case 51: return true;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 50:
+    case 51: return true;
     default: return false;
     }
 }
@@ -53,7 +59,8 @@ void OS::ReadOSVersion() {
     GetVersionExA(&version_);  // on failure the record keeps zeros
 
     servicePackText_.clear();
-    for (char c : version_.szCSDVersion) servicePackText_.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    for (char c : version_.szCSDVersion)
+        servicePackText_.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
 
     // The record's fields are 32-bit signed integers to the rules below.
     const auto platform = static_cast<int32_t>(version_.dwPlatformId);
@@ -62,19 +69,27 @@ void OS::ReadOSVersion() {
     const auto build = static_cast<int32_t>(version_.dwBuildNumber);
     const bool unrecognisedPlatform = InRange(platform, 3, 10);
 
-    if (platform == 0) platformText_ = Text("Win32 on Windows 3.1");
-    else if (platform == 1) platformText_ = Text("Win32");
-    else if (platform == 2) platformText_ = Text("Win32 on Windows NT/Windows 2000");
-    else if (unrecognisedPlatform) platformText_ = Text("Unrecognised Platform");
+    if (platform == 0)
+        platformText_ = Text("Win32 on Windows 3.1");
+    else if (platform == 1)
+        platformText_ = Text("Win32");
+    else if (platform == 2)
+        platformText_ = Text("Win32 on Windows NT/Windows 2000");
+    else if (unrecognisedPlatform)
+        platformText_ = Text("Unrecognised Platform");
 
     if (platform == 0) {
         majorText_ = Text("Not Available");
     } else if (platform == 1) {
-        majorText_ = NumberText(static_cast<int64_t>(static_cast<double>(build & static_cast<int32_t>(0xFF000000)) / 16777216.0));
+        majorText_ = NumberText(
+            static_cast<int64_t>(static_cast<double>(build & static_cast<int32_t>(0xFF000000)) / 16777216.0));
     } else if (platform == 2) {
-        if (InRange(major, 0, 2)) majorText_ = Text("Unrecognised Major Version");
-        else if (InRange(major, 3, 5)) majorText_ = NumberText(major);
-        else if (InRange(major, 6, 10)) majorText_ = Text("Unrecognised Version");
+        if (InRange(major, 0, 2))
+            majorText_ = Text("Unrecognised Major Version");
+        else if (InRange(major, 3, 5))
+            majorText_ = NumberText(major);
+        else if (InRange(major, 6, 10))
+            majorText_ = Text("Unrecognised Version");
     } else if (unrecognisedPlatform) {
         majorText_ = Text("Unrecognised MajorVersion Number ");
     }
@@ -89,9 +104,12 @@ void OS::ReadOSVersion() {
         minorText_ = Text("Unrecognised Minor Version Number");
     }
 
-    if (platform == 1) buildText_ = NumberText(build & 0xFFF);
-    else if (platform == 2) buildText_ = NumberText(build);
-    else if (unrecognisedPlatform) buildText_ = Text("Unrecognised Build Number (") + NumberText(build) + u")";
+    if (platform == 1)
+        buildText_ = NumberText(build & 0xFFF);
+    else if (platform == 2)
+        buildText_ = NumberText(build);
+    else if (unrecognisedPlatform)
+        buildText_ = Text("Unrecognised Build Number (") + NumberText(build) + u")";
 }
 
 HRESULT OS::OSCSDVersion(BSTR* result) { return ReturnText(servicePackText_, result); }

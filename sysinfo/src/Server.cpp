@@ -30,8 +30,12 @@ const com::ServerClass kClasses[] = {
 }  // namespace sysinfo
 
 com::Server& com::ThisServer() {
-    static com::Server server{sysinfo::kClasses, std::size(sysinfo::kClasses), LIBID_ZunarSystemINFO,
-                              ZunarSystemINFO_MajorVersion, ZunarSystemINFO_MinorVersion, "ZunarSystemINFO"};
+    static com::Server server{sysinfo::kClasses,
+                              std::size(sysinfo::kClasses),
+                              LIBID_ZunarSystemINFO,
+                              ZunarSystemINFO_MajorVersion,
+                              ZunarSystemINFO_MinorVersion,
+                              "ZunarSystemINFO"};
     return server;
 }
 

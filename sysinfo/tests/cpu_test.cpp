@@ -21,8 +21,7 @@ std::optional<LONG> g_forcedUsage;
 }  // namespace
 
 // Found before libwinapi's own, also by the library under test (the executable exports it).
-extern "C" LONG RegQueryValueExA(HKEY hKey, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
-                                 DWORD* size) {
+extern "C" LONG RegQueryValueExA(HKEY hKey, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
     using Real = LONG (*)(HKEY, const char*, DWORD*, DWORD*, BYTE*, DWORD*);
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "RegQueryValueExA"));
     if (g_forcedUsage && name && strcasecmp(name, "KERNEL\\CPUUsage") == 0 && data && size && *size >= 4) {
@@ -95,17 +94,16 @@ TEST_P(CPUBlocks, AverageEachCompletedBlockOfFour) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readings, CPUBlocks,
-    ::testing::ValuesIn(std::vector<BlockCase>{
-        {{10, 20, 30, 41}, {0, 0, 0, 25}},
-        {{1, 1, 1, 7}, {0, 0, 0, 2}},                       // 2.5 to the even neighbour
-        {{1, 1, 1, 3}, {0, 0, 0, 2}},                       // 1.5
-        {{3, 3, 3, 5}, {0, 0, 0, 4}},                       // 3.5
-        {{1, 1, 1, 8}, {0, 0, 0, 3}},                       // 2.75
-        {{10, 20, 30, 41, 100, 100, 100, 100}, {0, 0, 0, 25, 25, 25, 25, 100}},
-        {{100, 100, 100, 100, 0}, {0, 0, 0, 100, 100}},
-    }));
+INSTANTIATE_TEST_SUITE_P(Readings, CPUBlocks,
+                         ::testing::ValuesIn(std::vector<BlockCase>{
+                             {{10, 20, 30, 41}, {0, 0, 0, 25}},
+                             {{1, 1, 1, 7}, {0, 0, 0, 2}},  // 2.5 to the even neighbour
+                             {{1, 1, 1, 3}, {0, 0, 0, 2}},  // 1.5
+                             {{3, 3, 3, 5}, {0, 0, 0, 4}},  // 3.5
+                             {{1, 1, 1, 8}, {0, 0, 0, 3}},  // 2.75
+                             {{10, 20, 30, 41, 100, 100, 100, 100}, {0, 0, 0, 25, 25, 25, 25, 100}},
+                             {{100, 100, 100, 100, 0}, {0, 0, 0, 100, 100}},
+                         }));
 
 struct SystemCase {
     const char* winver;
@@ -132,8 +130,8 @@ TEST_P(CPUSystems, ReadTheHostUsageOnlyWhereTheKeyExists) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, CPUSystems,
                          ::testing::Values(SystemCase{"95", true}, SystemCase{"98", true}, SystemCase{"me", true},
-                                           SystemCase{"nt4", false}, SystemCase{"2000", false},
-                                           SystemCase{"xp", false}, SystemCase{"10", false}),
+                                           SystemCase{"nt4", false}, SystemCase{"2000", false}, SystemCase{"xp", false},
+                                           SystemCase{"10", false}),
                          [](const auto& paramInfo) { return std::string("Windows_") + paramInfo.param.winver; });
 
 class CPUOverflow : public CPUStats, public ::testing::WithParamInterface<LONG> {};

@@ -43,39 +43,39 @@ const std::string kPlatform1 = "Win32";
 const std::string kPlatform2 = "Win32 on Windows NT/Windows 2000";
 const std::string kLongPack(127, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, OSTexts,
-    ::testing::ValuesIn(std::vector<VersionCase>{
-        {"98", kPlatform1, " 4", " 10", " 1998", " "},
-        {"98se", kPlatform1, " 4", " 10", " 2222", " A "},
-        {"95", kPlatform1, " 4", " 0", " 950", ""},
-        {"95osr2", kPlatform1, " 4", " 0", " 1111", " B"},
-        {"me", kPlatform1, " 4", " 90", " 3000", " "},
-        // The build field's top byte taken as signed.
-        {"1:4.0.0xFF0003B6", kPlatform1, "-1", " 0", " 950", ""},
-        {"2000", kPlatform2, " 5", " 0", " 2195", "Service Pack 4"},
-        {"nt351", kPlatform2, " 3", " 51", " 1057", "Service Pack 5"},
-        {"2:3.10.528", kPlatform2, " 3", " 10", " 528", ""},
-        {"2:3.50.807", kPlatform2, " 3", " 50", " 807", ""},
-        {"xp", kPlatform2, " 5", " 1", " 2600", "Service Pack 3"},
-        {"2:5.2.3790", kPlatform2, " 5", " 2", " 3790", ""},
-        {"vista", kPlatform2, "Unrecognised Version", " 0", " 6002", "Service Pack 2"},
-        {"2:6.3.9600", kPlatform2, "Unrecognised Version", " 3", " 9600", ""},
-        {"10", kPlatform2, "Unrecognised Version", " 0", " 19045", ""},
-        {"2:11.0.1", kPlatform2, "", " 0", " 1", ""},
-        {"2:0.0.1", kPlatform2, "Unrecognised Major Version", " 0", " 1", ""},
-        {"2:2.0.100", kPlatform2, "Unrecognised Major Version", " 0", " 100", ""},
-        {"2:5.7.2195", kPlatform2, " 5", "Unrecognised Minor Version", " 2195", ""},
-        {"2:5.4294967295.2195", kPlatform2, " 5", "Unrecognised Minor Version", " 2195", ""},
-        {"2:5.0.0xFFFFFFFF", kPlatform2, " 5", " 0", "-1", ""},
-        {"2:5.0.2195:" + kLongPack, kPlatform2, " 5", " 0", " 2195", kLongPack},
-        {"3:1.0.1234", "Unrecognised Platform", "Unrecognised MajorVersion Number ",
-         "Unrecognised Minor Version Number", "Unrecognised Build Number ( 1234)", ""},
-        {"10:4.0.1:Pack", "Unrecognised Platform", "Unrecognised MajorVersion Number ",
-         "Unrecognised Minor Version Number", "Unrecognised Build Number ( 1)", "Pack"},
-        {"11:4.0.1", "", "", "", "", ""},
-        {"0:0.0.0", "Win32 on Windows 3.1", "Not Available", "Minor Version Not Available", "", ""},
-    }));
+INSTANTIATE_TEST_SUITE_P(Records, OSTexts,
+                         ::testing::ValuesIn(std::vector<VersionCase>{
+                             {"98", kPlatform1, " 4", " 10", " 1998", " "},
+                             {"98se", kPlatform1, " 4", " 10", " 2222", " A "},
+                             {"95", kPlatform1, " 4", " 0", " 950", ""},
+                             {"95osr2", kPlatform1, " 4", " 0", " 1111", " B"},
+                             {"me", kPlatform1, " 4", " 90", " 3000", " "},
+                             // The build field's top byte taken as signed.
+                             {"1:4.0.0xFF0003B6", kPlatform1, "-1", " 0", " 950", ""},
+                             {"2000", kPlatform2, " 5", " 0", " 2195", "Service Pack 4"},
+                             {"nt351", kPlatform2, " 3", " 51", " 1057", "Service Pack 5"},
+                             {"2:3.10.528", kPlatform2, " 3", " 10", " 528", ""},
+                             {"2:3.50.807", kPlatform2, " 3", " 50", " 807", ""},
+                             {"xp", kPlatform2, " 5", " 1", " 2600", "Service Pack 3"},
+                             {"2:5.2.3790", kPlatform2, " 5", " 2", " 3790", ""},
+                             {"vista", kPlatform2, "Unrecognised Version", " 0", " 6002", "Service Pack 2"},
+                             {"2:6.3.9600", kPlatform2, "Unrecognised Version", " 3", " 9600", ""},
+                             {"10", kPlatform2, "Unrecognised Version", " 0", " 19045", ""},
+                             {"2:11.0.1", kPlatform2, "", " 0", " 1", ""},
+                             {"2:0.0.1", kPlatform2, "Unrecognised Major Version", " 0", " 1", ""},
+                             {"2:2.0.100", kPlatform2, "Unrecognised Major Version", " 0", " 100", ""},
+                             {"2:5.7.2195", kPlatform2, " 5", "Unrecognised Minor Version", " 2195", ""},
+                             {"2:5.4294967295.2195", kPlatform2, " 5", "Unrecognised Minor Version", " 2195", ""},
+                             {"2:5.0.0xFFFFFFFF", kPlatform2, " 5", " 0", "-1", ""},
+                             {"2:5.0.2195:" + kLongPack, kPlatform2, " 5", " 0", " 2195", kLongPack},
+                             {"3:1.0.1234", "Unrecognised Platform", "Unrecognised MajorVersion Number ",
+                              "Unrecognised Minor Version Number", "Unrecognised Build Number ( 1234)", ""},
+                             {"10:4.0.1:Pack", "Unrecognised Platform", "Unrecognised MajorVersion Number ",
+                              "Unrecognised Minor Version Number", "Unrecognised Build Number ( 1)", "Pack"},
+                             {"11:4.0.1", "", "", "", "", ""},
+                             {"0:0.0.0", "Win32 on Windows 3.1", "Not Available", "Minor Version Not Available", "",
+                              ""},
+                         }));
 
 struct SummaryCase {
     const char* winver;
@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, OSSummary,
     ::testing::ValuesIn(std::vector<SummaryCase>{
         {"98", "Operating System: Win32  Version: 4. 10  Build: 1998  SP:", " "},
-        {"2000", "Operating System: Win32 on Windows NT/Windows 2000  Version: 5. 0  Build: 2195  SP:",
-         "Service Pack 4"},
+        {"2000",
+         "Operating System: Win32 on Windows NT/Windows 2000  Version: 5. 0  Build: 2195  SP:", "Service Pack 4"},
         {"0:0.0.0",
          "Operating System: Win32 on Windows 3.1  Version:Not Available.Minor Version Not Available  Build:  SP:", ""},
         {"3:1.0.1234",

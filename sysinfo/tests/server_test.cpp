@@ -69,8 +69,11 @@ TEST_F(SysInfo, MembersAnswerByName) {
         const char16_t* name;
         std::string text;
     };
-    const Row rows[] = {{u"OSPlatformID", "Win32"}, {u"OSMajorRev", " 4"}, {u"OSMinorRev", " 10"},
-                        {u"OSBuildNumber", " 1998"}, {u"OSCSDVersion", " " + std::string(127, '\0')}};
+    const Row rows[] = {{u"OSPlatformID", "Win32"},
+                        {u"OSMajorRev", " 4"},
+                        {u"OSMinorRev", " 10"},
+                        {u"OSBuildNumber", " 1998"},
+                        {u"OSCSDVersion", " " + std::string(127, '\0')}};
     for (const Row& r : rows) {
         VARIANT v;
         ASSERT_EQ(CallByName(os.get(), r.name, &v), S_OK) << com::Utf8FromOle(r.name);

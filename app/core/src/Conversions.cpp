@@ -17,6 +17,7 @@ using C = Conversion;
 constexpr int16_t None = -1;
 
 // In ChannelId order.
+// clang-format off
 const Channel Channels[ChannelCount] = {
     {3, "Fan 1", When::Fan1IsFan, QVM3650::Fan1Ain1, QVM3650::Fan1Ain1High, None, C::FanSpeed, 0, 0, 1},
     {3, "AIN 1", When::Fan1NotFan, QVM3650::Fan1Ain1, QVM3650::Ain1Low, QVM3650::Fan1Ain1High, C::Voltage, 2.49, 0.01, 0},
@@ -33,6 +34,7 @@ const Channel Channels[ChannelCount] = {
     {12, "+12V", When::Always, QVM3650::V12, QVM3650::V12Low, QVM3650::V12High, C::Voltage, 15.938, 0.062, 0},
     {14, "External 2", When::D2Mode, QVM3650::V2V5, QVM3650::V2V5Low, QVM3650::V2V5High, C::Temperature, 0, 0, 0},
 };
+// clang-format on
 
 // Basic rounding of Format: halves away from zero.
 long long roundHalfAway(double v) { return std::llround(v); }
@@ -72,9 +74,7 @@ double Volts(double F, double O, int code) {
 
 double Volts(const Channel& ch, int code) { return Volts(ch.F, ch.O, code); }
 
-void NegateTwosComplement() {
-    Declarations::ValueRead = static_cast<int16_t>(((~Declarations::ValueRead) & 0x7F) + 1);
-}
+void NegateTwosComplement() { Declarations::ValueRead = static_cast<int16_t>(((~Declarations::ValueRead) & 0x7F) + 1); }
 
 int16_t DecodeTemperature() {
     int16_t& v = Declarations::ValueRead;

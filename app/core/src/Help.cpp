@@ -30,8 +30,7 @@ void SetUpHelp(void* window) {
 void CloseHelp() {
     static const uint8_t noData[4] = {0, 0, 0, 0};
     const char* file = winapi_HelpFile();
-    WinHelpA(HelpOwnerWindow, file ? file : "", HELP_QUIT,
-             reinterpret_cast<ULONG_PTR>(noData));
+    WinHelpA(HelpOwnerWindow, file ? file : "", HELP_QUIT, reinterpret_cast<ULONG_PTR>(noData));
 }
 
 }  // namespace core

@@ -48,8 +48,7 @@ void selectPrinterPort() { check(protocol()->put_PortAddress(PrinterPortAddress)
 _ZunarComPort* Root() {
     if (!ComPort) {
         com::Ptr<_ZunarComPort> root;
-        check(CoCreateInstance(CLSID_ZunarComPort, nullptr, CLSCTX_INPROC_SERVER, IID__ZunarComPort,
-                               root.putVoid()));
+        check(CoCreateInstance(CLSID_ZunarComPort, nullptr, CLSCTX_INPROC_SERVER, IID__ZunarComPort, root.putVoid()));
         if (!root) throw ComError(E_POINTER);
         ComPort = root;
     }

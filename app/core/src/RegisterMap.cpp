@@ -69,14 +69,17 @@ namespace {
 const std::array<std::array<const char*, 8>, BitNameSetCount> Sets = {{
     /* Plain */ {{"Bit 0", "Bit 1", "Bit 2", "Bit 3", "Bit 4", "Bit 5", "Bit 6", "Bit 7"}},
     /* ChannelMode */ {{"Fan1/AIN1", "FAN2/AIN2", "2.5V,Vccp/D2", "Int Vcc", "IRQ0 EN", "IRQ1EN", "IRQ2EN", "VID/IRQ"}},
-    /* Config1 */ {{"START", "INT Enable", "THERM Enable", "INT Clear", "RESET", "Reserved", "THERM CLR", "Initialisation"}},
+    /* Config1 */
+    {{"START", "INT Enable", "THERM Enable", "INT Clear", "RESET", "Reserved", "THERM CLR", "Initialisation"}},
     /* IntStatus1 */ {{"2.5V/ExtTemp", "Vccp1", "Vcc", "5V", "Int. Temp.", "Ext. Temp.", "FAN1/AIN1", "FAN2/AIN2"}},
     /* IntStatus2 */ {{"12V", "Vccp2", "Reserved", "Reserved", "Chassis", "Therm. INT", "D1 Fault", "D2 Fault"}},
     /* IntMask1 */ {{"2.5V/ExtTemp", "Vccp1", "Vcc", "5V", "Int. Temp.", "Ext. Temp.", "FAN1/AIN1", "FAN2/AIN2"}},
     /* IntMask2 */ {{"12V", "Vccp2", "Reserved", "Reserved", "Chassis", "Therm.", "D1 Fault", "D2 Fault"}},
     /* VidFanDivisor */ {{"VID", "VID", "VID", "VID", "FAN1 Divisor", "FAN1 Divisor.", "FAN2 Divisor", "FAN2 Divisor"}},
     /* Vid4 */ {{"VID 4", "Reserved", "Reserved", "Reserved", "Reserved", "Reserved", "Reserved", "Reserved"}},
-    /* Config2 */ {{"Thrm.INTmask", "Amb.Temp/fan", "Remote Temp/fan", "THERM INT mode", "Reserved", "Reserved", "IRQ3 EN", "IRQ4 EN"}},
+    /* Config2 */
+    {{"Thrm.INTmask", "Amb.Temp/fan", "Remote Temp/fan", "THERM INT mode", "Reserved", "Reserved", "IRQ3 EN",
+      "IRQ4 EN"}},
     /* Revision */ {{"Bit 0", "Bit 1", "Bit 2", "Bit 3", "Reserved", "Reserved", "Reserved", "Reserved"}},
 }};
 

@@ -65,8 +65,8 @@ TEST_F(Conversions, ItemPicksRowByChannelMode) {
         ChannelId id;
     };
     const Case cases[] = {
-        {3, 1, 0, 0, ChannelId::Fan1}, {3, 0, 1, 0, ChannelId::Ain1},   {4, 0, 1, 0, ChannelId::Fan2},
-        {4, 1, 0, 0, ChannelId::Ain2}, {10, 0, 0, 1, ChannelId::Vcc3V3}, {10, 1, 1, 0, ChannelId::Vcc5V},
+        {3, 1, 0, 0, ChannelId::Fan1},      {3, 0, 1, 0, ChannelId::Ain1},    {4, 0, 1, 0, ChannelId::Fan2},
+        {4, 1, 0, 0, ChannelId::Ain2},      {10, 0, 0, 1, ChannelId::Vcc3V3}, {10, 1, 1, 0, ChannelId::Vcc5V},
         {14, 0, 0, 0, ChannelId::ExtTemp2},
     };
     for (const auto& c : cases) {
@@ -85,11 +85,11 @@ TEST_F(Conversions, VoltageCaptions) {
         const char* caption;
     };
     const Case cases[] = {
-        {ChannelId::Vccp1, 0, "0.014V"},   {ChannelId::Vccp1, 1, "0.028V"},   {ChannelId::Vccp1, 192, "2.714V"},
-        {ChannelId::Vccp1, 255, "3.600V"}, {ChannelId::V12, 0, "0.062V"},     {ChannelId::V12, 1, "0.125V"},
-        {ChannelId::V12, 192, "12.062V"},  {ChannelId::V12, 255, "16.000V"},  {ChannelId::V2V5, 0, "0.013V"},
-        {ChannelId::V2V5, 1, "0.026V"},    {ChannelId::V2V5, 192, "2.513V"},  {ChannelId::V2V5, 255, "3.333V"},
-        {ChannelId::Ain1, 0, "0.010V"},    {ChannelId::Ain1, 1, "0.020V"},    {ChannelId::Ain1, 192, "1.885V"},
+        {ChannelId::Vccp1, 0, "0.014V"},   {ChannelId::Vccp1, 1, "0.028V"},    {ChannelId::Vccp1, 192, "2.714V"},
+        {ChannelId::Vccp1, 255, "3.600V"}, {ChannelId::V12, 0, "0.062V"},      {ChannelId::V12, 1, "0.125V"},
+        {ChannelId::V12, 192, "12.062V"},  {ChannelId::V12, 255, "16.000V"},   {ChannelId::V2V5, 0, "0.013V"},
+        {ChannelId::V2V5, 1, "0.026V"},    {ChannelId::V2V5, 192, "2.513V"},   {ChannelId::V2V5, 255, "3.333V"},
+        {ChannelId::Ain1, 0, "0.010V"},    {ChannelId::Ain1, 1, "0.020V"},     {ChannelId::Ain1, 192, "1.885V"},
         {ChannelId::Ain2, 255, "2.500V"},  {ChannelId::Vcc3V3, 192, "3.317V"}, {ChannelId::Vcc5V, 192, "5.026V"},
         {ChannelId::Vcc3V3, 0, "0.017V"},
     };
@@ -166,10 +166,10 @@ TEST_F(Conversions, FanSpeedOnGauge) {
         int countAfter;
     };
     const Case cases[] = {
-        {1, 255, 5294, 255}, {1, 136, 9926, 136}, {1, 135, 10000, 135}, {1, 134, 10000, 135}, {1, 0, 10000, 135},
-        {2, 68, 9926, 68},   {2, 67, 10074, 67},  {2, 255, 2647, 255},  {4, 1, 10227, 33},    {4, 255, 1323, 255},
-        {8, 16, 10546, 16},  {8, 255, 661, 255},  {8, 0, 10546, 16},    {1, 100, 10000, 135},
-        {0, 255, 5294, 255},  // a divisor not yet read counts as 1
+        {1, 255, 5294, 255}, {1, 136, 9926, 136},  {1, 135, 10000, 135}, {1, 134, 10000, 135},
+        {1, 0, 10000, 135},  {2, 68, 9926, 68},    {2, 67, 10074, 67},   {2, 255, 2647, 255},
+        {4, 1, 10227, 33},   {4, 255, 1323, 255},  {8, 16, 10546, 16},   {8, 255, 661, 255},
+        {8, 0, 10546, 16},   {1, 100, 10000, 135}, {0, 255, 5294, 255},  // a divisor not yet read counts as 1
     };
     for (const auto& c : cases) {
         Declarations::ValueRead = static_cast<int16_t>(c.count);

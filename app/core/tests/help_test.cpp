@@ -20,7 +20,8 @@ std::vector<HelpCall> calls;
 
 void recordHelp(const char* file, UINT command, ULONG_PTR data) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-    calls.push_back({file ? file : "", command, bytes ? std::vector<uint8_t>(bytes, bytes + 4) : std::vector<uint8_t>{}});
+    calls.push_back(
+        {file ? file : "", command, bytes ? std::vector<uint8_t>(bytes, bytes + 4) : std::vector<uint8_t>{}});
 }
 
 class Help : public ::testing::Test {
@@ -38,13 +39,12 @@ TEST_F(Help, FileInFolder) {
         const char* file;
     };
     const Case cases[] = {
-        {"/opt/eval", "/opt/eval/QVM3650.HLP"},
-        {"/opt/eval/", "/opt/eval/QVM3650.HLP"},
-        {"/", "/QVM3650.HLP"},
+        {"/opt/eval", "/opt/eval/QVM3650.HLP"},    {"/opt/eval/", "/opt/eval/QVM3650.HLP"}, {"/", "/QVM3650.HLP"},
         {"/opt/eval/ ", "/opt/eval/ QVM3650.HLP"},  // the blank stays in the path
         {" /opt/eval", " /opt/eval/QVM3650.HLP"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HelpFileForFolder(QString::fromLatin1(c.folder)), QString::fromLatin1(c.file)) << c.folder;
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpFileForFolder(QString::fromLatin1(c.folder)), QString::fromLatin1(c.file)) << c.folder;
 }
 
 TEST_F(Help, SetUpMakesProgramFolderFileTheHelpFile) {

@@ -28,7 +28,7 @@ TEST_F(RegisterAccess, RootCreatedOnFirstUse) {
     _ZunarComPort* root = LinkNewComPort::ComPort.get();
     ReadRegister();
     EXPECT_EQ(LinkNewComPort::ComPort.get(), root);  // kept, not created again
-    chipbus::resetMachine();                          // the new root needs the board set up again
+    chipbus::resetMachine();                         // the new root needs the board set up again
 }
 
 TEST_F(RegisterAccess, EitherRoutineCreatesTheRootThenReachesTheChip) {

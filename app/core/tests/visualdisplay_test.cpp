@@ -195,7 +195,7 @@ TEST_F(VisualDisplay, TickRoutinePerItem) {
     poke(0x22, 192);
     poke(0x26, 0x19);
     const Case cases[] = {
-        {3, 1, 1, 0x28, "5294RPM"}, {3, 0, 1, 0x28, "2.500V"}, {5, 1, 1, 0x26, "25C"},
+        {3, 1, 1, 0x28, "5294RPM"}, {3, 0, 1, 0x28, "2.500V"},  {5, 1, 1, 0x26, "25C"},
         {10, 1, 1, 0x22, "3.317V"}, {10, 1, 0, 0x22, "5.026V"},
     };
     for (const auto& c : cases) {
@@ -375,7 +375,8 @@ TEST_F(VisualDisplay, ViewRanges) {
         int item;
         int16_t rangeMin, viewMin, rangeMax, viewMax;
     };
-    const Case cases[] = {{0, -128, 0, 125, 50}, {1, 0, 0, 16, 16}, {2, 2000, 3000, 10000, 10000}, {0, -128, 0, 125, 50}};
+    const Case cases[] = {
+        {0, -128, 0, 125, 50}, {1, 0, 0, 16, 16}, {2, 2000, 3000, 10000, 10000}, {0, -128, 0, 125, 50}};
     for (const auto& c : cases) {
         s().AddSample(1, 3);
         choose(c.item);
@@ -396,9 +397,19 @@ struct LegendPlace {
 };
 
 const LegendPlace Places[] = {
-    {"Internal Temperature", 0, 0.05}, {"External Temperature 1", 1, 0.1}, {"External Temperature 2", 2, 0.15},
-    {"Vccp1", 3, 0.05}, {"Vccp2", 7, 0.1}, {"Vcc", 4, 0.15}, {"12V", 6, 0.2}, {"5V", 5, 0.25}, {"2.5V", 2, 0.3},
-    {"AIN 1", 0, 0.35}, {"AIN 2", 1, 0.4}, {"Fan 1", 0, 0.05}, {"Fan 2", 1, 0.1},
+    {"Internal Temperature", 0, 0.05},
+    {"External Temperature 1", 1, 0.1},
+    {"External Temperature 2", 2, 0.15},
+    {"Vccp1", 3, 0.05},
+    {"Vccp2", 7, 0.1},
+    {"Vcc", 4, 0.15},
+    {"12V", 6, 0.2},
+    {"5V", 5, 0.25},
+    {"2.5V", 2, 0.3},
+    {"AIN 1", 0, 0.35},
+    {"AIN 2", 1, 0.4},
+    {"Fan 1", 0, 0.05},
+    {"Fan 2", 1, 0.1},
 };
 
 TEST_F(VisualDisplay, LegendTables) {
@@ -408,6 +419,7 @@ TEST_F(VisualDisplay, LegendTables) {
         std::vector<const char*> texts;  // entries 0 .. LegendCount - 1
         double left;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 1, 0, {"Temperature", "", "Internal Temperature", "External Temperature 1", ""}, 0.81},
         {0, 1, 1, 1, {"Temperature", "", "Internal Temperature", "External Temperature 1", "External Temperature 2"}, 0.81},
@@ -420,8 +432,10 @@ TEST_F(VisualDisplay, LegendTables) {
         {2, 1, 0, 0, {"R P M", "", "Fan 1", ""}, 0.91},
         {2, 0, 0, 0, {"R P M", "", "", ""}, 0.91},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "view " << c.item << " fans " << int(c.fan1) << int(c.fan2) << " d2 " << int(c.d2));
+        SCOPED_TRACE(testing::Message() << "view " << c.item << " fans " << int(c.fan1) << int(c.fan2) << " d2 "
+                                        << int(c.d2));
         Fan1IsFan = c.fan1;
         Fan2IsFan = c.fan2;
         D2Mode = c.d2;

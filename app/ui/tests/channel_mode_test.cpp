@@ -35,9 +35,9 @@ enum Switch { Fan1 = 0, Fan2 = 1, D2p = 2, D2n = 3, Vcc = 4 };
 
 struct SwitchCase {
     Switch which;
-    bool from;     // the switch's state before the user switches it
-    int before;    // 0x16 before
-    int written;   // 0x16 written
+    bool from;    // the switch's state before the user switches it
+    int before;   // 0x16 before
+    int written;  // 0x16 written
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) {
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(ChannelMode, SingleSwitch,
 
 struct D2Case {
     Switch which;
-    int mode;                    // 0x16 before
-    int mask;                    // 0x44 before
-    Writes on, off;              // writes of switching on, then off again
+    int mode;        // 0x16 before
+    int mask;        // 0x44 before
+    Writes on, off;  // writes of switching on, then off again
 };
 
 void PrintTo(const D2Case& c, std::ostream* os) {
@@ -111,12 +111,11 @@ TEST_P(D2Pair, OnMasksVccp2AndOffUnmasksBoth) {
 
 INSTANTIATE_TEST_SUITE_P(
     ChannelMode, D2Pair,
-    ::testing::Values(D2Case{D2p, 0x00, 0x00, {{0x16, 0x04}, {0x44, 0x02}, {0x44, 0x06}},
-                             {{0x44, 0x04}, {0x44, 0x04}, {0x16, 0x00}}},
-                      D2Case{D2n, 0x00, 0x00, {{0x16, 0x04}, {0x44, 0x02}, {0x44, 0x06}},
-                             {{0x44, 0x04}, {0x44, 0x04}, {0x16, 0x00}}},
-                      D2Case{D2n, 0xF3, 0xF9, {{0x16, 0xF7}, {0x44, 0xFB}, {0x44, 0xFE}},
-                             {{0x44, 0xFC}, {0x44, 0xFC}, {0x16, 0xF3}}}));
+    ::testing::Values(
+        D2Case{D2p, 0x00, 0x00, {{0x16, 0x04}, {0x44, 0x02}, {0x44, 0x06}}, {{0x44, 0x04}, {0x44, 0x04}, {0x16, 0x00}}},
+        D2Case{D2n, 0x00, 0x00, {{0x16, 0x04}, {0x44, 0x02}, {0x44, 0x06}}, {{0x44, 0x04}, {0x44, 0x04}, {0x16, 0x00}}},
+        D2Case{
+            D2n, 0xF3, 0xF9, {{0x16, 0xF7}, {0x44, 0xFB}, {0x44, 0xFE}}, {{0x44, 0xFC}, {0x44, 0xFC}, {0x16, 0xF3}}}));
 
 TEST_F(ChannelMode, SwitchedModeShowsOnTheVisualDisplayAtTheNextEntry) {
     startOnPage(0x00);
@@ -199,10 +198,10 @@ TEST_F(ChannelMode, PageCaptionsTipsAndPicture) {
     EXPECT_EQ(form->Main_Form_Tab->TabCaption(MainForm::ChannelModeTab), "Channel Mode/VID ");
     EXPECT_EQ(p.Frame1->Caption(), "Channel Mode Register");
     EXPECT_EQ(p.Frame2->Caption(), "VID");
-    const std::pair<vb::Label*, const char*> pins[] = {
-        {p.Label1, "FAN 2"}, {p.Label7, "AIN 2"}, {p.Label8, "FAN 1"},  {p.Label9, "AIN 1"},
-        {p.Label10, "3.3V"}, {p.Label11, "5V"},   {p.Label12, "Vcc"},   {p.Label13, "2.5V"},
-        {p.Label14, "D2+"},  {p.Label15, "Vccp2"}, {p.Label17, "D2-"}};
+    const std::pair<vb::Label*, const char*> pins[] = {{p.Label1, "FAN 2"},  {p.Label7, "AIN 2"}, {p.Label8, "FAN 1"},
+                                                       {p.Label9, "AIN 1"},  {p.Label10, "3.3V"}, {p.Label11, "5V"},
+                                                       {p.Label12, "Vcc"},   {p.Label13, "2.5V"}, {p.Label14, "D2+"},
+                                                       {p.Label15, "Vccp2"}, {p.Label17, "D2-"}};
     for (auto [l, caption] : pins) {
         EXPECT_EQ(l->Caption(), caption);
         EXPECT_EQ(l->parentWidget(), p.Frame1);
@@ -224,8 +223,10 @@ TEST_F(ChannelMode, PageCaptionsTipsAndPicture) {
     }
     // Each switch row between its two pin labels.
     const std::tuple<TOGGLELib::Toggle*, vb::Label*, vb::Label*> rows[] = {
-        {p.fan1_ain1_toggle, p.Label8, p.Label9},   {p.fan2_ain2_toggle[1], p.Label7, p.Label1},
-        {p.d2p_25V_toggle, p.Label13, p.Label14},   {p.d2n_vccp2_toggle[0], p.Label15, p.Label17},
+        {p.fan1_ain1_toggle, p.Label8, p.Label9},
+        {p.fan2_ain2_toggle[1], p.Label7, p.Label1},
+        {p.d2p_25V_toggle, p.Label13, p.Label14},
+        {p.d2n_vccp2_toggle[0], p.Label15, p.Label17},
         {p.Vcc_33_5_toggle, p.Label10, p.Label11}};
     for (auto [s, off, on] : rows) {
         EXPECT_LT(off->Left() + off->Width(), s->Left() + 1);

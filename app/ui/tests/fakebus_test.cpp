@@ -28,8 +28,8 @@ TEST_F(Scripted, ProbesEveryPortWithBothPolaritiesAndEverySetCandidate) {
         for (bool inverted : {false, true})
             for (BYTE device : {BYTE{0x5C}, BYTE{0x58}, BYTE{0x5A}}) expected.push_back({port, inverted, device, 0x3E});
     EXPECT_EQ(bus.printerProbes, expected);
-    EXPECT_EQ(bus.smbusProbes, (std::vector<FakeBus::Probe>{
-                                   {-1, false, 0x2E, 0x3E}, {-1, false, 0x2C, 0x3E}, {-1, false, 0x2D, 0x3E}}));
+    EXPECT_EQ(bus.smbusProbes,
+              (std::vector<FakeBus::Probe>{{-1, false, 0x2E, 0x3E}, {-1, false, 0x2C, 0x3E}, {-1, false, 0x2D, 0x3E}}));
     EXPECT_EQ(wizard->SearchResultsLIST->ListCount(), 0);
 }
 

@@ -306,9 +306,8 @@ TEST_F(Pages, ParseBaseAddress) {
     const struct {
         const char* text;
         int32_t value;  // 0: refused
-    } cases[] = {{"5000", 0x5000}, {" e800 ", 0xE800}, {"&H400", 0x400}, {"0x1F0", 0x1F0}, {"5000h", 0x5000},
-                 {"", 0},          {"000", 0},         {"G7", 0},        {"12345", 0},     {"-10", 0},
-                 {"50 00", 0}};
+    } cases[] = {{"5000", 0x5000}, {" e800 ", 0xE800}, {"&H400", 0x400}, {"0x1F0", 0x1F0}, {"5000h", 0x5000}, {"", 0},
+                 {"000", 0},       {"G7", 0},          {"12345", 0},     {"-10", 0},       {"50 00", 0}};
     for (const auto& c : cases) {
         const auto v = InitForm::ParseBaseAddress(c.text);
         EXPECT_EQ(v.value_or(0), c.value) << c.text;

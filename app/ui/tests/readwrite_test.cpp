@@ -29,8 +29,7 @@ using core::MarkSelectedHover;
 // A press and release of the left button in the middle of w, as the window system delivers them.
 void ClickOn(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -161,35 +160,38 @@ TEST_P(ValueBoxes, WriteOrRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     RegisterPage, ValueBoxes,
-    ::testing::Values(BoxCase{true, "1f", 0x1F, "31"}, BoxCase{true, "", 0, "0"}, BoxCase{true, "G7", 0, "0"},
-                      BoxCase{true, " 1\tf\n", 0x1F, "31"}, BoxCase{true, "FF", 255, "255"},
-                      BoxCase{true, "7z9", 7, "7"}, BoxCase{true, "100", std::nullopt, ""},
-                      BoxCase{true, "FFFFFFFFFFFFFFFFFFFFFFFFFFFF", std::nullopt, ""},
-                      BoxCase{false, "2.5", 2, "2"}, BoxCase{false, "3.5", 4, "4"},
-                      BoxCase{false, "12abc", 12, "C"}, BoxCase{false, "&HFF", 255, "FF"},
-                      BoxCase{false, "&o17", 15, "F"}, BoxCase{false, " 2 0 0 ", 200, "C8"},
-                      BoxCase{false, "1D2", 100, "64"}, BoxCase{false, "2.55e2", 255, "FF"},
-                      BoxCase{false, "254.5", 254, "FE"}, BoxCase{false, "-0.4", 0, "0"},
-                      BoxCase{false, "x1", 0, "0"}, BoxCase{false, "-1", std::nullopt, ""},
-                      BoxCase{false, "255.5", std::nullopt, ""}, BoxCase{false, "256", std::nullopt, ""},
-                      BoxCase{false, "&H100", std::nullopt, ""}, BoxCase{false, "1e400", std::nullopt, ""}));
+    ::testing::Values(
+        BoxCase{true, "1f", 0x1F, "31"}, BoxCase{true, "", 0, "0"}, BoxCase{true, "G7", 0, "0"},
+        BoxCase{true, " 1\tf\n", 0x1F, "31"}, BoxCase{true, "FF", 255, "255"}, BoxCase{true, "7z9", 7, "7"},
+        BoxCase{true, "100", std::nullopt, ""}, BoxCase{true, "FFFFFFFFFFFFFFFFFFFFFFFFFFFF", std::nullopt, ""},
+        BoxCase{false, "2.5", 2, "2"}, BoxCase{false, "3.5", 4, "4"}, BoxCase{false, "12abc", 12, "C"},
+        BoxCase{false, "&HFF", 255, "FF"}, BoxCase{false, "&o17", 15, "F"}, BoxCase{false, " 2 0 0 ", 200, "C8"},
+        BoxCase{false, "1D2", 100, "64"}, BoxCase{false, "2.55e2", 255, "FF"}, BoxCase{false, "254.5", 254, "FE"},
+        BoxCase{false, "-0.4", 0, "0"}, BoxCase{false, "x1", 0, "0"}, BoxCase{false, "-1", std::nullopt, ""},
+        BoxCase{false, "255.5", std::nullopt, ""}, BoxCase{false, "256", std::nullopt, ""},
+        BoxCase{false, "&H100", std::nullopt, ""}, BoxCase{false, "1e400", std::nullopt, ""}));
 
 // The readings themselves, beyond what a byte can show.
 TEST(Readings, ValAndHexAndRounding) {
     const std::pair<const char*, double> val[] = {
-        {"", 0},       {"+5", 5},          {"-7.25", -7.25},  {".5", 0.5},       {"1.5.3", 1.5},
-        {"1e", 1},     {"1e+", 1},         {"1E-1", 0.1},     {"2d3", 2000},     {"-&HFF", 0},
-        {"&H", 0},     {"&O8", 0},         {"&Hff", 255},     {"&hG", 0},        {"&", 0},
-        {"1e-400", 0}, {"0e99999", 0},     {"1\n0", 10},      {"- 3", -3},       {"\r5", 0},
+        {"", 0},       {"+5", 5},     {"-7.25", -7.25}, {".5", 0.5},  {"1.5.3", 1.5}, {"1e", 1},     {"1e+", 1},
+        {"1E-1", 0.1}, {"2d3", 2000}, {"-&HFF", 0},     {"&H", 0},    {"&O8", 0},     {"&Hff", 255}, {"&hG", 0},
+        {"&", 0},      {"1e-400", 0}, {"0e99999", 0},   {"1\n0", 10}, {"- 3", -3},    {"\r5", 0},
     };
     for (auto [text, expected] : val) EXPECT_DOUBLE_EQ(ReadWritePage::Val(text), expected) << text;
     EXPECT_TRUE(std::isinf(ReadWritePage::Val(QString(400, u'9'))));
     EXPECT_TRUE(std::isinf(ReadWritePage::Val("0.001e400")));
     const std::pair<const char*, double> hex[] = {{"a", 10}, {"0A", 10}, {"1 0", 16}, {"-1", 0}, {"&HFF", 0}};
     for (auto [text, expected] : hex) EXPECT_DOUBLE_EQ(ReadWritePage::HexValue(text), expected) << text;
-    const std::pair<double, std::optional<int16_t>> bytes[] = {
-        {0.5, 0},   {1.5, 2},  {2.5, 2}, {255.4, 255}, {255.5, std::nullopt}, {-0.5, 0},
-        {-0.6, std::nullopt}, {NAN, std::nullopt}, {INFINITY, std::nullopt}};
+    const std::pair<double, std::optional<int16_t>> bytes[] = {{0.5, 0},
+                                                               {1.5, 2},
+                                                               {2.5, 2},
+                                                               {255.4, 255},
+                                                               {255.5, std::nullopt},
+                                                               {-0.5, 0},
+                                                               {-0.6, std::nullopt},
+                                                               {NAN, std::nullopt},
+                                                               {INFINITY, std::nullopt}};
     for (auto [v, expected] : bytes) EXPECT_EQ(ReadWritePage::ByteOf(v), expected) << v;
 }
 
@@ -376,7 +378,8 @@ TEST_F(FreshPage, LayoutTextsAndTheCoreSeesThePage) {
     // Everything lies within its panel, every panel within the page as it is shown.
     form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
     QWidget* tab = form->tabPage(MainForm::ReadWriteTab);
-    for (Threed::SSPanel* panel : {p.SSPanel38, p.SSPanel3, p.SSPanel13, p.SSPanel37, p.SSPanel5, p.SSPanel4, p.SSPanel2}) {
+    for (Threed::SSPanel* panel :
+         {p.SSPanel38, p.SSPanel3, p.SSPanel13, p.SSPanel37, p.SSPanel5, p.SSPanel4, p.SSPanel2}) {
         EXPECT_EQ(panel->parentWidget(), tab);
         EXPECT_TRUE(tab->rect().contains(panel->geometry())) << panel->Name().toStdString();
         for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

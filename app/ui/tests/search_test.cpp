@@ -33,14 +33,14 @@ TEST_P(ProgressTest, StepsAndMaximum) {
     EXPECT_EQ(wizard->CurrentPage, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Search, ProgressTest,
-    ::testing::Values(ProgressCase{"PrinterPortOnePort", true, false, 1, 33, {8}},
-                      ProgressCase{"BothOnePort", true, true, 1, 66, {8, 19, 30, 41, 52}},
-                      ProgressCase{"PrinterPortFivePorts", true, false, 5, 33, {8, 16, 24, 32, 33}},
-                      ProgressCase{"SMBusOnly", false, true, 1, 33, {11, 22, 33, 33}},
-                      ProgressCase{"NoPortDetected", true, false, 0, 33, {}}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Search, ProgressTest,
+                         ::testing::Values(ProgressCase{"PrinterPortOnePort", true, false, 1, 33, {8}},
+                                           ProgressCase{"BothOnePort", true, true, 1, 66, {8, 19, 30, 41, 52}},
+                                           ProgressCase{
+                                               "PrinterPortFivePorts", true, false, 5, 33, {8, 16, 24, 32, 33}},
+                                           ProgressCase{"SMBusOnly", false, true, 1, 33, {11, 22, 33, 33}},
+                                           ProgressCase{"NoPortDetected", true, false, 0, 33, {}}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 using Search = UiFixture;
 

@@ -23,10 +23,10 @@ struct VoltageCode {
 TEST(LimitCodes, Voltage) {
     const double c12 = 15.938 - 0.062, c25 = 3.32 - 0.013, cVccp = 3.586 - 0.014, cAin = 2.49 - 0.01;
     const VoltageCode cases[] = {
-        {12.0, c12, 0xC0},  {15.938, c12, 255}, {3.32, c25, 255}, {3.586, cVccp, 255}, {2.49, cAin, 255},
-        {2.0, cVccp, 0x8E}, {3.0, cVccp, 0xD6}, {6.312, c12, 101}, {0.0, c12, 0},
-        {-0.5, c12, 0},    // below the scale: 0
-        {40.0, c12, 255},  // far above: 255
+        {12.0, c12, 0xC0}, {15.938, c12, 255}, {3.32, c25, 255},   {3.586, cVccp, 255},
+        {2.49, cAin, 255}, {2.0, cVccp, 0x8E}, {3.0, cVccp, 0xD6}, {6.312, c12, 101},
+        {0.0, c12, 0},     {-0.5, c12, 0},  // below the scale: 0
+        {40.0, c12, 255},                   // far above: 255
     };
     for (const auto& c : cases) EXPECT_EQ(Page::VoltageLimitCode(c.v, c.C), c.code) << c.v << " / " << c.C;
 }
@@ -40,8 +40,8 @@ TEST(LimitCodes, FanCount) {
 }
 
 TEST(LimitCodes, Temperature) {
-    const std::pair<double, int16_t> cases[] = {{40.5, 40},   {-40.5, 0xD8}, {0.5, 0},     {-0.4, 0},
-                                                {-1.5, 0xFE}, {127, 0x7F},   {-128, 0x80}, {25, 0x19},
+    const std::pair<double, int16_t> cases[] = {{40.5, 40},    {-40.5, 0xD8}, {0.5, 0},     {-0.4, 0},
+                                                {-1.5, 0xFE},  {127, 0x7F},   {-128, 0x80}, {25, 0x19},
                                                 {140.3, 0x7F}, {-150, 0x80}};  // outside: the nearest end
     for (auto [v, code] : cases) EXPECT_EQ(Page::TemperatureLimitCode(v), code) << v;
 }
@@ -108,9 +108,9 @@ struct ClampCase {
     const char* name;
     int16_t entry;
     int fan1;
-    double low, high;   // markers before the move
-    int16_t moved;      // element moved
-    double to;          // its new value
+    double low, high;  // markers before the move
+    int16_t moved;     // element moved
+    double to;         // its new value
     double lowAfter, highAfter;
 };
 

@@ -275,18 +275,12 @@ TEST_P(Lights, FollowTheStatusBits) {
 INSTANTIATE_TEST_SUITE_P(
     Tick, Lights,
     ::testing::Values(LightCase{"Status1AllSet", 0xFF, 0, 0, 0, {0, 2, 4, 5, 6, 7, 8, 9}},
-                      LightCase{"Status1Clear", 0x00, 0, 0, 0, {}},
-                      LightCase{"EachBitOfStatus1", 0x01, 0, 0, 0, {5}},
-                      LightCase{"Vccp1", 0x02, 0, 0, 0, {0}},
-                      LightCase{"Vcc", 0x04, 0, 0, 0, {2}},
-                      LightCase{"FiveVolt", 0x08, 0, 0, 0, {4}},
-                      LightCase{"Internal", 0x10, 0, 0, 0, {9}},
-                      LightCase{"External1", 0x20, 0, 0, 0, {8}},
-                      LightCase{"Fan1", 0x40, 0, 0, 0, {6}},
-                      LightCase{"Fan2", 0x80, 0, 0, 0, {7}},
-                      LightCase{"TwelveAndVccp2", 0, 0x03, 0, 0, {1, 3}},
-                      LightCase{"Twelve", 0, 0x01, 0, 0, {3}},
-                      LightCase{"Vccp2", 0, 0x02, 0, 0, {1}},
+                      LightCase{"Status1Clear", 0x00, 0, 0, 0, {}}, LightCase{"EachBitOfStatus1", 0x01, 0, 0, 0, {5}},
+                      LightCase{"Vccp1", 0x02, 0, 0, 0, {0}}, LightCase{"Vcc", 0x04, 0, 0, 0, {2}},
+                      LightCase{"FiveVolt", 0x08, 0, 0, 0, {4}}, LightCase{"Internal", 0x10, 0, 0, 0, {9}},
+                      LightCase{"External1", 0x20, 0, 0, 0, {8}}, LightCase{"Fan1", 0x40, 0, 0, 0, {6}},
+                      LightCase{"Fan2", 0x80, 0, 0, 0, {7}}, LightCase{"TwelveAndVccp2", 0, 0x03, 0, 0, {1, 3}},
+                      LightCase{"Twelve", 0, 0x01, 0, 0, {3}}, LightCase{"Vccp2", 0, 0x02, 0, 0, {1}},
                       LightCase{"ChassisOnlyFromTheMirror", 0, 0x10, 0, 0, {}},
                       LightCase{"MirrorChassisBit", 0, 0x00, 0x10, 0, {10}},
                       LightCase{"Status2HighBitsIgnored", 0, 0xFC, 0xEF, 0, {}},
@@ -414,10 +408,9 @@ TEST_F(Tick, ScreenshotOfTheLivePage) {
     hwsim::ChipInputs in = c.inputs();
     in.v12 = 13.6;  // above the +12V high limit below (13.25 V)
     c.setInputs(in);
-    const std::pair<uint8_t, uint8_t> limits[] = {{0x2B, 0xD3}, {0x2C, 0xAB}, {0x2D, 0x88}, {0x2E, 0x6F},
-                                                  {0x2F, 0xD3}, {0x30, 0xAB}, {0x31, 0xD3}, {0x32, 0xAB},
-                                                  {0x33, 0xD3}, {0x34, 0xAB}, {0x35, 0x8C}, {0x36, 0x72},
-                                                  {0x1B, 0x89}, {0x3C, 0xA8}, {0x16, 0x02}};
+    const std::pair<uint8_t, uint8_t> limits[] = {{0x2B, 0xD3}, {0x2C, 0xAB}, {0x2D, 0x88}, {0x2E, 0x6F}, {0x2F, 0xD3},
+                                                  {0x30, 0xAB}, {0x31, 0xD3}, {0x32, 0xAB}, {0x33, 0xD3}, {0x34, 0xAB},
+                                                  {0x35, 0x8C}, {0x36, 0x72}, {0x1B, 0x89}, {0x3C, 0xA8}, {0x16, 0x02}};
     for (auto [reg, v] : limits) c.poke(reg, v);
     c.poke(0x40, 0x03);
     flags(1, 0, 0, 1);
@@ -437,7 +430,7 @@ TEST_F(Tick, ScreenshotOfTheLivePage) {
         p.visual_timer_Timer();
         shown12.insert(static_cast<int>(p.limits_gauge->GaugeReading() * 1000));
     }
-    EXPECT_GE(shown12.size(), 2u);  // the reading moves
+    EXPECT_GE(shown12.size(), 2u);               // the reading moves
     EXPECT_TRUE(p.SSPanel11[3]->ToggleState());  // +12V above its limit
     EXPECT_TRUE(p.SSPanel11[10]->ToggleState());
     EXPECT_FALSE(p.SSPanel11[0]->ToggleState());

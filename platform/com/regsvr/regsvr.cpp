@@ -17,7 +17,7 @@ int usage() {
 }
 
 bool isFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

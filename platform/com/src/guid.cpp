@@ -21,7 +21,10 @@ bool GuidFromString(std::string_view s, GUID* out) {
         int v = 0;
         for (int k = 0; k < 2; ++k) {
             char c = s[i + static_cast<size_t>(k)];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) return false;
             v = v * 16 + d;
         }

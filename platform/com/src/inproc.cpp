@@ -55,8 +55,7 @@ public:
             return S_OK;
         }
         long n = server_.locks.load();
-        while (n > 0 && !server_.locks.compare_exchange_weak(n, n - 1)) {
-        }
+        while (n > 0 && !server_.locks.compare_exchange_weak(n, n - 1)) {}
         return S_OK;
     }
 

@@ -39,7 +39,7 @@ bool readDefault(const std::string& path, std::string* out) {
 }
 
 bool isFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

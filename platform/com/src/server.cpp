@@ -48,18 +48,15 @@ LONG removeKey(const std::string& path) {
 // entry as `refused`.
 HRESULT failure(LONG error, HRESULT refused) {
     switch (error) {
-    case ERROR_SUCCESS:
-        return S_OK;
+    case ERROR_SUCCESS: return S_OK;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_ACCESS_DENIED:
     case ERROR_OUTOFMEMORY:
     case ERROR_DISK_FULL:
     case ERROR_CANTREAD:
     case ERROR_CANTWRITE:
-    case ERROR_TIMEOUT:
-        return HResultFromWin32(error);
-    default:
-        return refused;
+    case ERROR_TIMEOUT: return HResultFromWin32(error);
+    default: return refused;
     }
 }
 

@@ -285,9 +285,7 @@ HRESULT convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT* out, int 
             hr = toInteger(n, vt == VT_UI8 ? 0 : LLONG_MIN, LLONG_MAX, &iv);
             out->llVal = iv;
             break;
-        case VT_BOOL:
-            out->boolVal = (n.isInt ? n.i != 0 : n.d != 0) ? VARIANT_TRUE : VARIANT_FALSE;
-            break;
+        case VT_BOOL: out->boolVal = (n.isInt ? n.i != 0 : n.d != 0) ? VARIANT_TRUE : VARIANT_FALSE; break;
         case VT_R4: {
             double d = n.isInt ? static_cast<double>(n.i) : n.d;
             if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return DISP_E_OVERFLOW;

@@ -62,7 +62,9 @@ TEST(Bstr, AllocationForms) {
 }
 
 TEST(Bstr, Utf8RoundTrip) {
-    const char* text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9D\x84\x9E";  // umlauts, euro, a clef
+    const char* text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC \xF0\x9D\x84\x9E";  // umlauts, euro, a clef
     BSTR b = com::BstrFromUtf8(text);
     EXPECT_EQ(SysStringLen(b), 10u);  // the clef takes two units
     EXPECT_EQ(com::Utf8FromBstr(b), text);

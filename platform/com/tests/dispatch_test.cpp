@@ -29,15 +29,30 @@ struct IThing : IDispatch {
 
 class Thing final : public com::DispatchObject<Thing, IThing, IID_IThing> {
 public:
-    HRESULT get_Level(SHORT* v) override { *v = level; return S_OK; }
-    HRESULT put_Level(SHORT v) override { level = v; return S_OK; }
-    HRESULT get_On(VARIANT_BOOL* v) override { *v = VARIANT_TRUE; return S_OK; }
-    HRESULT Scale(float f, double* r) override { *r = level * f; return S_OK; }
+    HRESULT get_Level(SHORT* v) override {
+        *v = level;
+        return S_OK;
+    }
+    HRESULT put_Level(SHORT v) override {
+        level = v;
+        return S_OK;
+    }
+    HRESULT get_On(VARIANT_BOOL* v) override {
+        *v = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Scale(float f, double* r) override {
+        *r = level * f;
+        return S_OK;
+    }
     HRESULT Join(BSTR a, BSTR b, BSTR* r) override {
         *r = com::BstrFromUtf8(com::Utf8FromBstr(a) + com::Utf8FromBstr(b));
         return S_OK;
     }
-    HRESULT Bump(BYTE* b) override { ++*b; return S_OK; }
+    HRESULT Bump(BYTE* b) override {
+        ++*b;
+        return S_OK;
+    }
     HRESULT Fill(VARIANT* v) override {
         VariantClear(v);
         v->vt = VT_BSTR;

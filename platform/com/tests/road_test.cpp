@@ -100,8 +100,8 @@ TEST_F(Road, RegisterCreateCallUnregister) {
     EXPECT_EQ(byName, CLSID_ComTestCalc);
     com::Ptr<IDispatch> other;
     ASSERT_EQ(CoCreateInstance(byName, nullptr, CLSCTX_ALL, IID_IDispatch, other.putVoid()), S_OK);
-    ASSERT_EQ(other->Invoke(DISPID_Calc_Total, GUID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, nullptr,
-                            &result, nullptr, nullptr),
+    ASSERT_EQ(other->Invoke(DISPID_Calc_Total, GUID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, nullptr, &result,
+                            nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.lVal, 0);
 
@@ -156,8 +156,7 @@ TEST_F(Road, CreationFailuresAreDistinct) {
               REGDB_E_CLASSNOTREG);
     // Aggregation is not offered.
     com::Ptr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(CLSID_ComTestCalc, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               factory.putVoid()),
+    ASSERT_EQ(CoGetClassObject(CLSID_ComTestCalc, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.putVoid()),
               S_OK);
     EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.get()), IID_IUnknown, p.putVoid()),
               CLASS_E_NOAGGREGATION);

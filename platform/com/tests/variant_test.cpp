@@ -17,12 +17,36 @@ VARIANT make(VARTYPE vt) {
     v.vt = vt;
     return v;
 }
-VARIANT i2(SHORT x) { VARIANT v = make(VT_I2); v.iVal = x; return v; }
-VARIANT i4(LONG x) { VARIANT v = make(VT_I4); v.lVal = x; return v; }
-VARIANT r4(float x) { VARIANT v = make(VT_R4); v.fltVal = x; return v; }
-VARIANT r8(double x) { VARIANT v = make(VT_R8); v.dblVal = x; return v; }
-VARIANT boolean(bool x) { VARIANT v = make(VT_BOOL); v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return v; }
-VARIANT text(const char* s) { VARIANT v = make(VT_BSTR); v.bstrVal = com::BstrFromUtf8(s); return v; }
+VARIANT i2(SHORT x) {
+    VARIANT v = make(VT_I2);
+    v.iVal = x;
+    return v;
+}
+VARIANT i4(LONG x) {
+    VARIANT v = make(VT_I4);
+    v.lVal = x;
+    return v;
+}
+VARIANT r4(float x) {
+    VARIANT v = make(VT_R4);
+    v.fltVal = x;
+    return v;
+}
+VARIANT r8(double x) {
+    VARIANT v = make(VT_R8);
+    v.dblVal = x;
+    return v;
+}
+VARIANT boolean(bool x) {
+    VARIANT v = make(VT_BOOL);
+    v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+VARIANT text(const char* s) {
+    VARIANT v = make(VT_BSTR);
+    v.bstrVal = com::BstrFromUtf8(s);
+    return v;
+}
 
 // "TYPE:value" or the failure code in hex.
 std::string describe(HRESULT hr, const VARIANT& v) {
@@ -73,12 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{[] { return i4(256); }, VT_UI1, 0, "0x8002000A"},
         ChangeCase{[] { return i2(-1); }, VT_UI1, 0, "0x8002000A"},
         ChangeCase{[] { return i4(40000); }, VT_I2, 0, "0x8002000A"},
-        ChangeCase{[] { return r8(2.5); }, VT_I2, 0, "I2:2"},
-        ChangeCase{[] { return r8(3.5); }, VT_I2, 0, "I2:4"},
+        ChangeCase{[] { return r8(2.5); }, VT_I2, 0, "I2:2"}, ChangeCase{[] { return r8(3.5); }, VT_I2, 0, "I2:4"},
         ChangeCase{[] { return r8(-2.5); }, VT_I4, 0, "I4:-2"},
         ChangeCase{[] { return r4(254.6f); }, VT_UI1, 0, "UI1:255"},
-        ChangeCase{[] { return r8(1e40); }, VT_R4, 0, "0x8002000A"},
-        ChangeCase{[] { return i4(7); }, VT_R8, 0, "R8:7"},
+        ChangeCase{[] { return r8(1e40); }, VT_R4, 0, "0x8002000A"}, ChangeCase{[] { return i4(7); }, VT_R8, 0, "R8:7"},
         ChangeCase{[] { return text(" 42 "); }, VT_I4, 0, "I4:42"},
         ChangeCase{[] { return text("4.5"); }, VT_I2, 0, "I2:4"},
         ChangeCase{[] { return text("&H1F"); }, VT_I2, 0, "I2:31"},
@@ -86,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{[] { return text(""); }, VT_I4, 0, "0x80020005"},
         ChangeCase{[] { return text("true"); }, VT_BOOL, 0, "BOOL:-1"},
         ChangeCase{[] { return boolean(true); }, VT_I2, 0, "I2:-1"},
-        ChangeCase{[] { return i4(7); }, VT_BOOL, 0, "BOOL:-1"},
-        ChangeCase{[] { return i2(0); }, VT_BOOL, 0, "BOOL:0"},
+        ChangeCase{[] { return i4(7); }, VT_BOOL, 0, "BOOL:-1"}, ChangeCase{[] { return i2(0); }, VT_BOOL, 0, "BOOL:0"},
         ChangeCase{[] { return make(VT_EMPTY); }, VT_I4, 0, "I4:0"},
         ChangeCase{[] { return make(VT_EMPTY); }, VT_BSTR, 0, "BSTR:"},
         ChangeCase{[] { return make(VT_NULL); }, VT_I4, 0, "0x80020005"},
@@ -141,7 +162,10 @@ struct Counted : IDispatch {
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {

@@ -73,12 +73,12 @@ void LGauge::relayout() {
 
 void LGauge::setGaugeElement(int16_t e) { element_ = e; }
 
-#define LGAUGE_ELEMENT_MEMBER(Type, Get, Set, field) \
-    Type LGauge::Get() const {                       \
-        const Element* s = selected();               \
-        return s ? s->field : Type{};                \
-    }                                                \
-    void LGauge::Set(Type v) {                       \
+#define LGAUGE_ELEMENT_MEMBER(Type, Get, Set, field)     \
+    Type LGauge::Get() const {                           \
+        const Element* s = selected();                   \
+        return s ? s->field : Type{};                    \
+    }                                                    \
+    void LGauge::Set(Type v) {                           \
         if (Element* s = selected()) store(s->field, v); \
     }
 
@@ -126,7 +126,7 @@ const LGauge::Layout& LGauge::layout() const {
     l->big = QFontMetricsF(l->bigFont);
     l->small = QFontMetricsF(l->smallFont);
     const double top = 6 + l->big.height() + 8 + l->small.height() + 16;  // caption, marker labels, handles
-    const double bottomSpace = 10 + l->small.height() + 6;                 // ticks and scale labels
+    const double bottomSpace = 10 + l->small.height() + 6;                // ticks and scale labels
     const double side = std::max(24.0, l->small.horizontalAdvance(QStringLiteral("-10000")) / 2 + 8);
     const double breadth = std::max(12.0, std::min(60.0, height() - top - bottomSpace));
     const QRectF t(side, top, std::max(10.0, width() - 2 * side), breadth);
@@ -353,8 +353,9 @@ void LGauge::drawReading(QPainter& p, const QRectF& t, bool lowShown, bool highS
     const double x1 = std::clamp(pixelOf(reading_), t.left(), t.right());
     QColor c = kReadingPlain;
     if (optionA_ && lowShown && highShown)
-        c = (reading_ >= std::min(low.value, high.value) && reading_ <= std::max(low.value, high.value)) ? kReadingOk
-                                                                                                     : kReadingAlarm;
+        c = (reading_ >= std::min(low.value, high.value) && reading_ <= std::max(low.value, high.value))
+                ? kReadingOk
+                : kReadingAlarm;
     QLinearGradient g(QPointF(0, y0), QPointF(0, y0 + bh));
     g.setColorAt(0, c.lighter(135));
     g.setColorAt(0.5, c);

@@ -12,9 +12,9 @@
 namespace STRIPLib {
 
 namespace {
-constexpr int kSlotsPerSpan = 6000;   // time resolution of the history
-constexpr size_t kRingSlots = 8192;   // ring size per trace: a little more than one span
-constexpr int64_t kFrameUs = 16'667;  // at most 60 repaints a second
+constexpr int kSlotsPerSpan = 6000;                   // time resolution of the history
+constexpr size_t kRingSlots = 8192;                   // ring size per trace: a little more than one span
+constexpr int64_t kFrameUs = 16'667;                  // at most 60 repaints a second
 constexpr int64_t kMaxGapSlots = kSlotsPerSpan / 30;  // longer gaps break the line (2 s)
 
 // Distinct colours on the dark plot, as RGB.
@@ -114,9 +114,7 @@ void Strip::AddSample(int16_t trace, double value) {
     scheduleRepaint();
 }
 
-int64_t Strip::columnOf(int64_t tag) const {
-    return floorDiv(tag * std::max(1, layout().data.width()), kSlotsPerSpan);
-}
+int64_t Strip::columnOf(int64_t tag) const { return floorDiv(tag * std::max(1, layout().data.width()), kSlotsPerSpan); }
 
 int Strip::samplesInSpan(int16_t trace) const {
     if (trace < 0 || trace >= TraceCount) return 0;
@@ -281,7 +279,8 @@ const Strip::Layout& Strip::layout() const {
         const QFontMetrics& lfm = i == 0 ? l->titleFm : fm;
         const int tw = lfm.horizontalAdvance(e.text);
         int x = e.left >= 0 ? frame.left() + static_cast<int>(e.left * frame.width()) : frame.left() + 8;
-        int y = e.top >= 0 ? frame.top() + static_cast<int>(e.top * frame.height()) : frame.top() + 4 + (stacked++) * lfm.height();
+        int y = e.top >= 0 ? frame.top() + static_cast<int>(e.top * frame.height())
+                           : frame.top() + 4 + (stacked++) * lfm.height();
         x = std::clamp(x, frame.left() + 4, std::max(frame.left() + 4, frame.right() - 4 - tw));
         y = std::clamp(y, frame.top() + 2, std::max(frame.top() + 2, frame.bottom() - lfm.height() - 2));
         l->legendText[static_cast<size_t>(i)] = QRect(x, y, tw + 1, lfm.height());
@@ -292,7 +291,8 @@ const Strip::Layout& Strip::layout() const {
     if (titleCentred) {
         // The title heads the traces: they begin below it.
         const int tw = l->titleFm.horizontalAdvance(legend_[0].text);
-        l->legendText[0] = QRect(l->data.left() + (l->data.width() - tw) / 2, frame.top() + 3, tw + 1, l->titleFm.height());
+        l->legendText[0] =
+            QRect(l->data.left() + (l->data.width() - tw) / 2, frame.top() + 3, tw + 1, l->titleFm.height());
         l->data.setTop(std::min(l->legendText[0].bottom() + 4, frame.bottom() - 10));
     }
     layout_ = std::move(l);
@@ -395,7 +395,8 @@ void Strip::drawTimeAxis(QPainter& p, const Layout& lay, const QColor& back) con
         }
         p.setPen(palette().color(QPalette::WindowText));
         const double secs = -k * (static_cast<double>(spanUs_) / 1e6) / 6.0;
-        const QString s = k == 0 ? QStringLiteral("0 s") : controls_paint::number(secs, std::fabs(secs - std::round(secs)) < 1e-9 ? 0 : 1);
+        const QString s = k == 0 ? QStringLiteral("0 s")
+                                 : controls_paint::number(secs, std::fabs(secs - std::round(secs)) < 1e-9 ? 0 : 1);
         const int w = fm.horizontalAdvance(s);
         p.drawText(std::clamp(x - w / 2, 0, width() - w), fr.bottom() + 5 + fm.ascent(), s);
     }

@@ -17,8 +17,12 @@ constexpr vb::OLE_COLOR kOff = vb::RGB(120, 120, 120);
 Toggle::Toggle(QWidget* parent) : Toggle(tgSwitch, parent) {}
 
 Toggle::Toggle(int16_t toggleStyle, QWidget* parent)
-    : QWidget(parent), vb::ControlBase(this), frames_(std::make_unique<controls_paint::FrameLimiter>(this)),
-      style_(toggleStyle), onColor_(toggleStyle == tgLight ? kLightOn : kSwitchOn), offColor_(kOff) {
+    : QWidget(parent),
+      vb::ControlBase(this),
+      frames_(std::make_unique<controls_paint::FrameLimiter>(this)),
+      style_(toggleStyle),
+      onColor_(toggleStyle == tgLight ? kLightOn : kSwitchOn),
+      offColor_(kOff) {
     setMouseTracking(true);
     setFocusPolicy(toggleStyle == tgLight ? Qt::NoFocus : Qt::TabFocus);
 }

@@ -137,8 +137,8 @@ void SSPanel::paintEvent(QPaintEvent*) {
         p.setPen(back.darker(135));
         p.drawLine(strip.bottomLeft(), strip.bottomRight());
         p.setPen(isEnabled() ? toQColor(foreColor_) : QColor(109, 109, 109));
-        p.drawText(strip.adjusted(8, 0, -8, 0), (textAlignment(alignment_) & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter,
-                   caption_);
+        p.drawText(strip.adjusted(8, 0, -8, 0),
+                   (textAlignment(alignment_) & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter, caption_);
         return;
     }
     p.drawText(r.adjusted(4, 2, -4, -2), textAlignment(alignment_) | Qt::TextWordWrap, caption_);

@@ -32,7 +32,8 @@ void openViewer(const QString& file) {
         const QByteArray data = f.readAll();
         const QString text = QString::fromUtf8(data);
         const QString suffix = QFileInfo(file).suffix().toLower();
-        if (suffix == QLatin1String("htm") || suffix == QLatin1String("html") || text.trimmed().startsWith(QLatin1Char('<')))
+        if (suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
+            text.trimmed().startsWith(QLatin1Char('<')))
             g_viewer->setHtml(text);
         else
             g_viewer->setPlainText(text);

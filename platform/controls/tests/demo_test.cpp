@@ -178,7 +178,8 @@ TEST(DemoForm, SavesAScreenshotOfTheInstrumentPanel) {
     g.setElementValue(3994);
     g.setGaugeReading(5294);
     g.setCaption(QStringLiteral("5294RPM"));
-    EXPECT_TRUE(form.bargraph->grab().save(QDir(QStringLiteral(QVM_BUILD_DIR)).filePath(QStringLiteral("controls_gauge_fan.png"))));
+    EXPECT_TRUE(form.bargraph->grab().save(
+        QDir(QStringLiteral(QVM_BUILD_DIR)).filePath(QStringLiteral("controls_gauge_fan.png"))));
     form.Unload();
     setProgramEndHandler({});
     resetProgramState();

@@ -233,7 +233,7 @@ TEST_F(Gauge, ReadingsCoalesceToOnePaintAFrameAndTheLastIsDrawn) {
     QElapsedTimer t;
     t.start();
     double v = 0;
-    int64_t atLastWrite = 0;  // paints when the last reading was written
+    int64_t atLastWrite = 0;     // paints when the last reading was written
     while (t.elapsed() < 300) {  // a reading every millisecond or so
         v += 0.001;
         g.setGaugeReading(v);

@@ -85,7 +85,8 @@ TEST_F(Chart, EightClearlyDistinctTraceColours) {
     }
     for (size_t a = 0; a < colours.size(); ++a)
         for (size_t b = a + 1; b < colours.size(); ++b) {
-            const int d = std::abs(colours[a].red() - colours[b].red()) + std::abs(colours[a].green() - colours[b].green()) +
+            const int d = std::abs(colours[a].red() - colours[b].red()) +
+                          std::abs(colours[a].green() - colours[b].green()) +
                           std::abs(colours[a].blue() - colours[b].blue());
             EXPECT_GT(d, 90) << a << " vs " << b;
         }
@@ -118,7 +119,8 @@ TEST_F(Chart, HistoryIsBoundedAndOldSamplesScrollOut) {
 bool hasColour(const QImage& img, int x, int y0, int y1, QColor c) {
     for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
         const QColor p = img.pixelColor(x, y);
-        if (std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 && std::abs(p.blue() - c.blue()) < 60)
+        if (std::abs(p.red() - c.red()) < 60 && std::abs(p.green() - c.green()) < 60 &&
+            std::abs(p.blue() - c.blue()) < 60)
             return true;
     }
     return false;
@@ -146,7 +148,8 @@ TEST_F(Chart, EachColumnIsDrawnFromTheMinimumToTheMaximumOfItsSamples) {
     s.setTraceIndex(0);
     const QColor none = vb::toQColor(s.TraceColor());
     int found = 0;
-    for (int xx = pr.left() + 2; xx < pr.right() - 2; xx += 3) found += hasColour(img, xx, pr.top() + 2, pr.bottom() - 2, none);
+    for (int xx = pr.left() + 2; xx < pr.right() - 2; xx += 3)
+        found += hasColour(img, xx, pr.top() + 2, pr.bottom() - 2, none);
     EXPECT_EQ(found, 0);
 }
 
@@ -248,7 +251,8 @@ TEST_F(Chart, NoTraceCrossesALegendText) {
         const char* text;
         int16_t trace;
         double top, value;
-    } rows[] = {{2, "Internal Temperature", 0, 0.05, 47.5}, {3, "External Temperature 1", 1, 0.1, 45},
+    } rows[] = {{2, "Internal Temperature", 0, 0.05, 47.5},
+                {3, "External Temperature 1", 1, 0.1, 45},
                 {4, "External Temperature 2", 2, 0.15, 42.5}};
     for (const auto& r : rows) {
         s.setLegendIndex(r.entry);

@@ -29,9 +29,7 @@ TEST(OleColours, StoredExactlyAsSetAndDrawnFromThePalette) {
         {0x8000000C, QColor(128, 128, 128)},  // application workspace
         {0x8000000F, QColor(240, 240, 240)},  // button face
         {0x00FFFF, QColor(255, 255, 0)},      // yellow, red in the low byte
-        {0x008000, QColor(0, 128, 0)},
-        {0x0000C0, QColor(192, 0, 0)},
-        {0x000000, QColor(0, 0, 0)},
+        {0x008000, QColor(0, 128, 0)},       {0x0000C0, QColor(192, 0, 0)}, {0x000000, QColor(0, 0, 0)},
     };
     Label label;
     for (const auto& c : cases) {
@@ -102,8 +100,8 @@ TEST(ListBox, CtrlClickAndCtrlSpaceKeepTheSelection) {
         Qt::KeyboardModifiers mods;
         int selected;
     } steps[] = {
-        {0, Qt::NoModifier, 0}, {0, Qt::ControlModifier, 0}, {2, Qt::ControlModifier, 2},
-        {2, Qt::ControlModifier, 2}, {1, Qt::ShiftModifier, 1}, {1, Qt::ControlModifier, 1},
+        {0, Qt::NoModifier, 0},      {0, Qt::ControlModifier, 0}, {2, Qt::ControlModifier, 2},
+        {2, Qt::ControlModifier, 2}, {1, Qt::ShiftModifier, 1},   {1, Qt::ControlModifier, 1},
     };
     for (const auto& s : steps) {
         click(s.row, s.mods);
@@ -264,7 +262,8 @@ TEST(MsgBox, ScriptedResponderRecordsEachBoxAndAnswers) {
     ScriptedMsgBoxes boxes;
     boxes.answer(vbNo);
     const int a = MsgBox(QStringLiteral("Line 1\rLine 2"), vbYesNo | vbDefaultButton1, QStringLiteral("Notice"));
-    const int b = MsgBox(QStringLiteral("Please select a search medium"), vbOKOnly, QStringLiteral("A problem was detected"));
+    const int b =
+        MsgBox(QStringLiteral("Please select a search medium"), vbOKOnly, QStringLiteral("A problem was detected"));
     const int c = MsgBox(QStringLiteral("Sure?"), vbYesNo | vbExclamation | vbDefaultButton2);
     EXPECT_EQ(a, vbNo);
     EXPECT_EQ(b, vbOK);

@@ -59,7 +59,8 @@ void ControllerImpl::clearDevices() {
 }
 
 void ControllerImpl::log(const Transfer& t) {
-    if (transfers_.size() >= kDefaultTraceLimit) transfers_.erase(transfers_.begin(), transfers_.begin() + transfers_.size() / 2);
+    if (transfers_.size() >= kDefaultTraceLimit)
+        transfers_.erase(transfers_.begin(), transfers_.begin() + transfers_.size() / 2);
     transfers_.push_back(t);
 }
 

@@ -23,7 +23,8 @@ bool VcdWriter::open(const std::string& path, const std::vector<std::pair<std::u
     }
     std::fprintf(file_, "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
     for (auto& [base, ids] : ids_)
-        std::fprintf(file_, "%d%s\n%d%s\n", ids.last.scl ? 1 : 0, ids.scl.c_str(), ids.last.sda ? 1 : 0, ids.sda.c_str());
+        std::fprintf(file_, "%d%s\n%d%s\n", ids.last.scl ? 1 : 0, ids.scl.c_str(), ids.last.sda ? 1 : 0,
+                     ids.sda.c_str());
     std::fprintf(file_, "$end\n");
     return true;
 }

@@ -130,12 +130,12 @@ TEST(Decoder, EventsFromLevels) {
         add(false, bit != 0);
     }
     add(false, false), add(true, false), add(false, false);  // acknowledged
-    add(false, true), add(true, true), add(true, false);      // a repeated START
-    add(false, false), add(true, false), add(true, true);     // STOP
-    add(true, false), add(false, false), add(true, true);     // START; a rise of both: SCL first
-    add(true, false), add(false, false);                      // START
+    add(false, true), add(true, true), add(true, false);     // a repeated START
+    add(false, false), add(true, false), add(true, true);    // STOP
+    add(true, false), add(false, false), add(true, true);    // START; a rise of both: SCL first
+    add(true, false), add(false, false);                     // START
     for (int bit : {1, 0, 1}) add(false, bit != 0), add(true, bit != 0);
-    add(true, false);                                        // three bits cut by a START
+    add(true, false);  // three bits cut by a START
     EXPECT_EQ(hwsim::toString(hwsim::decode(t)), "S A1 A Sr P S P S ?3 Sr");
 }
 
@@ -207,10 +207,31 @@ TEST(DefaultInputs, LieInsideEasySetupLimits) {
     std::uint8_t vid = static_cast<std::uint8_t>((chip.peek(0x47) & 0x0F) | ((chip.peek(0x49) & 1) << 4));
     ASSERT_LT(vid, 31);
     const std::pair<std::uint8_t, std::uint8_t> writes[] = {
-        {0x40, 0x03}, {0x16, 0x02}, {0x47, 0x50}, {0x19, 0xFF}, {0x3C, 0xA8}, {0x1B, 0x89}, {0x3B, 0xA9},
-        {0x2B, 0xD3}, {0x2C, 0xAB}, {0x2F, 0xD3}, {0x30, 0xAB}, {0x31, 0xD3}, {0x32, 0xAB}, {0x33, 0xD3},
-        {0x34, 0xAB}, {0x35, 0x8C}, {0x36, 0x72}, {0x37, 0x5A}, {0x38, 0x00}, {0x39, 0x5A}, {0x3A, 0x00},
-        {0x43, 0x00}, {0x44, 0x00}, {0x2E, kVidLimits[vid].low}, {0x2D, kVidLimits[vid].high},
+        {0x40, 0x03},
+        {0x16, 0x02},
+        {0x47, 0x50},
+        {0x19, 0xFF},
+        {0x3C, 0xA8},
+        {0x1B, 0x89},
+        {0x3B, 0xA9},
+        {0x2B, 0xD3},
+        {0x2C, 0xAB},
+        {0x2F, 0xD3},
+        {0x30, 0xAB},
+        {0x31, 0xD3},
+        {0x32, 0xAB},
+        {0x33, 0xD3},
+        {0x34, 0xAB},
+        {0x35, 0x8C},
+        {0x36, 0x72},
+        {0x37, 0x5A},
+        {0x38, 0x00},
+        {0x39, 0x5A},
+        {0x3A, 0x00},
+        {0x43, 0x00},
+        {0x44, 0x00},
+        {0x2E, kVidLimits[vid].low},
+        {0x2D, kVidLimits[vid].high},
     };
     for (auto [reg, value] : writes) chip.busWrite(reg, value);
     chip.busRead(0x41);

@@ -62,7 +62,7 @@ TEST_P(Wire, WriteTransactionOnTheWires) {
         if (e.scl && !scl) ++rises;
         scl = e.scl;
     }
-    EXPECT_EQ(rises, 27);  // 9 clocks per byte
+    EXPECT_EQ(rises, 27);                                           // 9 clocks per byte
     for (const auto& e : entries) EXPECT_EQ(e.value & 0x04, 0x04);  // the STOP's writes too
     EXPECT_TRUE(chip().started());
 }
@@ -152,14 +152,10 @@ TEST_P(Wire, ChannelModeEffects) {
         std::uint8_t code;
     };
     const Case cases[] = {
-        {0x00, 0x28, Q::fanCount(in.fan1Rpm, 2)},
-        {0x00, 0x29, Q::fanCount(in.fan2Rpm, 2)},
-        {0x01, 0x28, Q::voltageCode(in.ain1, 2.49, 0.01)},
-        {0x01, 0x29, Q::fanCount(in.fan2Rpm, 2)},
-        {0x02, 0x29, Q::voltageCode(in.ain2, 2.49, 0.01)},
-        {0x00, 0x20, Q::voltageCode(in.v25, 3.32, 0.013)},
-        {0x04, 0x20, Q::temperatureCode(in.tempExternal2)},
-        {0x00, 0x22, Q::voltageCode(in.vcc, 4.383, 0.0172)},
+        {0x00, 0x28, Q::fanCount(in.fan1Rpm, 2)},           {0x00, 0x29, Q::fanCount(in.fan2Rpm, 2)},
+        {0x01, 0x28, Q::voltageCode(in.ain1, 2.49, 0.01)},  {0x01, 0x29, Q::fanCount(in.fan2Rpm, 2)},
+        {0x02, 0x29, Q::voltageCode(in.ain2, 2.49, 0.01)},  {0x00, 0x20, Q::voltageCode(in.v25, 3.32, 0.013)},
+        {0x04, 0x20, Q::temperatureCode(in.tempExternal2)}, {0x00, 0x22, Q::voltageCode(in.vcc, 4.383, 0.0172)},
         {0x08, 0x22, Q::voltageCode(in.vcc, 6.64, 0.026)},
     };
     master.PortWrite(0x5C, 0x40, 0x01);
@@ -181,8 +177,8 @@ TEST_P(Wire, ChannelModeEffects) {
 TEST_P(Wire, ReadOnlyRegistersIgnoreWrites) {
     master.PortWrite(0x5C, 0x40, 0x01);
     chip().step();
-    for (std::uint8_t reg : std::initializer_list<std::uint8_t>{0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27,
-                                                                0x28, 0x29, 0x3E, 0x3F, 0x41, 0x42, 0x4C, 0x4D}) {
+    for (std::uint8_t reg : std::initializer_list<std::uint8_t>{0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
+                                                                0x29, 0x3E, 0x3F, 0x41, 0x42, 0x4C, 0x4D}) {
         std::uint8_t before = chip().peek(reg);
         master.PortWrite(0x5C, reg, static_cast<std::uint8_t>(~before));
         EXPECT_EQ(chip().peek(reg), before) << std::hex << int(reg);
@@ -289,7 +285,8 @@ TEST_P(Wire, GarbageNeverWedgesTheSlave) {
 
 TEST_P(Wire, WrongPolarityProbeLeavesTheBoardUsable) {
     Master wrong(0x378, !GetParam());
-    for (std::uint8_t address : std::initializer_list<std::uint8_t>{0x5C, 0x58, 0x5A}) EXPECT_NE(wrong.PortRead(address, 0x3E), 0x41);
+    for (std::uint8_t address : std::initializer_list<std::uint8_t>{0x5C, 0x58, 0x5A})
+        EXPECT_NE(wrong.PortRead(address, 0x3E), 0x41);
     EXPECT_EQ(master.PortRead(0x5C, 0x3E), 0x41);
 }
 

@@ -47,8 +47,9 @@ void SayWhy(const std::string& device, int error, bool claiming) {
         Say("no permission to open " + device + " (group " + group + "); add the user to group " + group +
             " (sudo usermod -aG " + group + " $USER) and log in again");
     } else if (claiming && (error == EBUSY || error == ENXIO)) {
-        Say(device + " is held by another program or driver; close it (a printer daemon, or the lp module: "
-                     "sudo rmmod lp) and search again");
+        Say(device +
+            " is held by another program or driver; close it (a printer daemon, or the lp module: "
+            "sudo rmmod lp) and search again");
     } else {
         Say("cannot use " + device + ": " + std::strerror(error));
     }

@@ -21,7 +21,8 @@ Backend ReadBackend() {
 Backend g_backend = Backend::Unread;
 
 Backend CurrentBackend() {
-    if (g_backend == Backend::Unread) [[unlikely]] g_backend = ReadBackend();
+    if (g_backend == Backend::Unread) [[unlikely]]
+        g_backend = ReadBackend();
     return g_backend;
 }
 
@@ -38,9 +39,7 @@ Route g_route;
 const std::uint64_t& g_routeGeneration = hwsim::routeGeneration();
 
 // The last route still holds for this address.
-inline bool Routed(uint32_t address) {
-    return g_route.generation == g_routeGeneration && address - g_route.base < 3;
-}
+inline bool Routed(uint32_t address) { return g_route.generation == g_routeGeneration && address - g_route.base < 3; }
 
 // Routes through the machine and remembers the answer (nullptr: no port there).
 hwsim::Port* RoutePort(uint32_t address) {
@@ -114,7 +113,8 @@ void OutByte(int32_t address, int32_t value) {
 
 int32_t InByte(int32_t address) {
     const uint32_t a = static_cast<uint32_t>(address) & 0xFFFF;
-    if (Routed(a)) [[likely]] return g_route.port->in(a - g_route.base);
+    if (Routed(a)) [[likely]]
+        return g_route.port->in(a - g_route.base);
     return SlowIn(a);
 }
 

@@ -142,8 +142,8 @@ Adapter* Select(uint32_t base, int device) {
                 const int error = errno;
                 if (error == EACCES || error == EPERM) {
                     const std::string group = GroupOf(a.device);
-                    Say("no permission to open " + a.device + " (group " + group + "); add the user to group " +
-                        group + " (sudo usermod -aG " + group + " $USER) and log in again");
+                    Say("no permission to open " + a.device + " (group " + group + "); add the user to group " + group +
+                        " (sudo usermod -aG " + group + " $USER) and log in again");
                 } else {
                     Say("cannot use " + a.device + ": " + std::strerror(error));
                 }

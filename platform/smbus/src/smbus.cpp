@@ -32,8 +32,7 @@ int32_t ReadSMB(int32_t base, int32_t device, int32_t reg) {
 }
 
 int32_t WriteSMB(int32_t base, int32_t device, int32_t reg, int32_t value) {
-    if (Host())
-        return smbus::host::Write(static_cast<uint32_t>(base), device & 0x7F, reg & 0xFF, value & 0xFF) ? 1 : 0;
+    if (Host()) return smbus::host::Write(static_cast<uint32_t>(base), device & 0x7F, reg & 0xFF, value & 0xFF) ? 1 : 0;
     return hwsim::machine().smbus().writeByte(static_cast<uint32_t>(base), static_cast<uint8_t>(device & 0x7F),
                                               static_cast<uint8_t>(reg), static_cast<uint8_t>(value))
                ? 1

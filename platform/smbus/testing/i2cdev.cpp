@@ -35,9 +35,15 @@ int Driver::I2cIoctl(OpenFile& f, unsigned long request, void* arg) {
         auto* t = static_cast<i2c_smbus_ioctl_data*>(arg);
         if (!t) return EFAULT;
         switch (t->size) {
-        case I2C_SMBUS_QUICK: case I2C_SMBUS_BYTE: case I2C_SMBUS_BYTE_DATA: case I2C_SMBUS_WORD_DATA:
-        case I2C_SMBUS_PROC_CALL: case I2C_SMBUS_BLOCK_DATA: case I2C_SMBUS_I2C_BLOCK_BROKEN:
-        case I2C_SMBUS_I2C_BLOCK_DATA: case I2C_SMBUS_BLOCK_PROC_CALL: break;
+        case I2C_SMBUS_QUICK:
+        case I2C_SMBUS_BYTE:
+        case I2C_SMBUS_BYTE_DATA:
+        case I2C_SMBUS_WORD_DATA:
+        case I2C_SMBUS_PROC_CALL:
+        case I2C_SMBUS_BLOCK_DATA:
+        case I2C_SMBUS_I2C_BLOCK_BROKEN:
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+        case I2C_SMBUS_BLOCK_PROC_CALL: break;
         default: return EINVAL;
         }
         if (t->read_write != I2C_SMBUS_READ && t->read_write != I2C_SMBUS_WRITE) return EINVAL;

@@ -127,8 +127,7 @@ TEST_F(HostSmbus, OneLineForEachReasonTheControllerCannotBeUsed) {
     };
     const Row rows[] = {
         {"all well", [](Host&) {}, "", "5000 41 FF 0"},
-        {"no adapter with a base",
-         [](Host& h) { std::filesystem::remove_all(h.root() / "sys/class/i2c-dev/i2c-3"); },
+        {"no adapter with a base", [](Host& h) { std::filesystem::remove_all(h.root() / "sys/class/i2c-dev/i2c-3"); },
          "smbus: no SMBus host controller: no i2c adapter under " + root +
              "/sys/class/i2c-dev has a name ending in \" at <hex>\"; load i2c-dev and the controller's driver "
              "(sudo modprobe i2c-dev i2c-i801, or i2c-piix4 on AMD)\n",
@@ -138,8 +137,10 @@ TEST_F(HostSmbus, OneLineForEachReasonTheControllerCannotBeUsed) {
              " (sudo usermod -aG " + group + " $USER) and log in again\n",
          "5000 FF FF 0"},
         {"a kernel driver holds the chip", [](Host& h) { h.adapter(3).bindDriver(0x2D, "examplemon"); },
-         "smbus: address 2Dh on " + dev3 + " is held by the kernel driver examplemon; unbind it to reach the chip "
-             "(echo 3-002d | sudo tee " + root + "/sys/bus/i2c/drivers/examplemon/unbind)\n",
+         "smbus: address 2Dh on " + dev3 +
+             " is held by the kernel driver examplemon; unbind it to reach the chip "
+             "(echo 3-002d | sudo tee " +
+             root + "/sys/bus/i2c/drivers/examplemon/unbind)\n",
          "5000 FF FF 0"},
     };
     for (const Row& row : rows) {

@@ -52,7 +52,8 @@ TEST_F(Smbus, HostBackend) {
     EXPECT_EQ(ReadSMB(0x5000, 0x2D, 0x3E), 0xFF);
     EXPECT_EQ(WriteSMB(0x5000, 0x2D, 0x19, 1), 0);
     // One adapter without an I/O base in its name, one with; its device node cannot transfer.
-    for (auto [dir, name] : {std::pair{"i2c-0", "i915 gmbus dpc\n"}, std::pair{"i2c-3", "SMBus I801 adapter at 5000\n"}}) {
+    for (auto [dir, name] :
+         {std::pair{"i2c-0", "i915 gmbus dpc\n"}, std::pair{"i2c-3", "SMBus I801 adapter at 5000\n"}}) {
         std::filesystem::create_directories(root / "sys/class/i2c-dev" / dir);
         std::ofstream(root / "sys/class/i2c-dev" / dir / "name") << name;
     }

@@ -48,7 +48,7 @@ const std::string& folder() {
 }
 
 bool isFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

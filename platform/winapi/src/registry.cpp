@@ -73,9 +73,9 @@ using winapi_detail::RegDocument;
 
 constexpr int kPerformanceRoot = 4;
 constexpr int kDynRoot = 6;
-const char* const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
-                                            "HKEY_USERS",            "HKEY_PERFORMANCE_DATA",
-                                            "HKEY_CURRENT_CONFIG",   "HKEY_DYN_DATA"};
+const char* const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
+                                            "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+                                            "HKEY_DYN_DATA"};
 const char* const kRootShort[kRootCount] = {"HKCR", "HKCU", "HKLM", "HKU", "", "HKCC", ""};
 
 bool controlChar(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -123,8 +123,8 @@ struct FileId {
     timespec ctime{};
     bool operator==(const FileId& o) const {
         return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mode == o.mode &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
@@ -141,7 +141,7 @@ FileId idOf(const struct stat& st) {
 }
 
 FileId fileId(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return {};
     return idOf(st);
 }
@@ -150,11 +150,11 @@ enum class FileState { Absent, Readable, Unreadable };
 
 std::recursive_mutex g_mutex;
 bool g_loaded = false;
-std::string g_path;       // COM_REGISTRY as given
-FileId g_fileId;          // of the file as last read or written
+std::string g_path;  // COM_REGISTRY as given
+FileId g_fileId;     // of the file as last read or written
 FileState g_state = FileState::Absent;
-std::string g_text;       // its bytes, while Readable
-timespec g_checkedAt{};   // when g_text was last known to be the file's content
+std::string g_text;      // its bytes, while Readable
+timespec g_checkedAt{};  // when g_text was last known to be the file's content
 RegDocument g_doc;
 Key* const g_roots = g_doc.roots;
 std::unordered_set<Handle*> g_handles;
@@ -194,21 +194,16 @@ LONG errorOf(int err, LONG fallback) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-        return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_ACCESS_DENIED;
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG:
-        return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return ERROR_DISK_FULL;
-    case ENOMEM:
-        return ERROR_OUTOFMEMORY;
-    default:
-        return fallback;
+    case EFBIG: return ERROR_DISK_FULL;
+    case ENOMEM: return ERROR_OUTOFMEMORY;
+    default: return fallback;
     }
 }
 
@@ -222,7 +217,7 @@ int readWhole(const std::string& path, std::string* text, FileId* id) {
         *id = fileId(path);  // unchanged, it needs no second try
         return e;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
         int e = errno;
         close(fd);
@@ -529,9 +524,9 @@ namespace winapi_detail {
 void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* report) {
     doc->clear();
     *report = {};
-    Key* current = nullptr;                      // the section being read
-    std::vector<std::string>* block = nullptr;   // or the foreign section being read
-    std::vector<std::string> comments;           // comment lines not placed yet
+    Key* current = nullptr;                     // the section being read
+    std::vector<std::string>* block = nullptr;  // or the foreign section being read
+    std::vector<std::string> comments;          // comment lines not placed yet
     bool first = true;
     size_t pos = 0;
     int lineNo = 0;
@@ -550,9 +545,7 @@ void parseRegistry(const std::string& text, RegDocument* doc, ParseReport* repor
             report->firstWhat = what;
         }
     };
-    auto sink = [&]() -> std::vector<std::string>& {
-        return block ? *block : current ? current->tail : doc->preamble;
-    };
+    auto sink = [&]() -> std::vector<std::string>& { return block ? *block : current ? current->tail : doc->preamble; };
     auto placeComments = [&] {
         std::vector<std::string>& s = sink();
         for (std::string& c : comments) s.push_back(std::move(c));
@@ -676,8 +669,7 @@ bool sameRegistry(const RegDocument& a, const RegDocument& b) {
         auto [x, y] = pending.back();
         pending.pop_back();
         if (x->name != y->name || x->lead != y->lead || x->tail != y->tail || x->unfinished != y->unfinished ||
-            !sameValues(*x, *y) ||
-            x->children.size() != y->children.size())
+            !sameValues(*x, *y) || x->children.size() != y->children.size())
             return false;
         for (auto i = x->children.begin(), j = y->children.begin(); i != x->children.end(); ++i, ++j) {
             if (i->first != j->first) return false;
@@ -724,8 +716,8 @@ void adopt(int err, std::string&& text, const FileId& id, timespec readAt, bool 
     winapi_detail::ParseReport problems;
     winapi_detail::parseRegistry(g_text, &g_doc, &problems);
     if (problems.problems)
-        report("registry file %s: %d line(s) not understood, kept as they are; the first, line %d: %s",
-               g_path.c_str(), problems.problems, problems.firstLine, problems.firstWhat);
+        report("registry file %s: %d line(s) not understood, kept as they are; the first, line %d: %s", g_path.c_str(),
+               problems.problems, problems.firstLine, problems.firstWhat);
 }
 
 void load(bool quiet) {
@@ -771,7 +763,7 @@ void ensureLoaded() {
 int resolveTarget(const std::string& path, std::string* target) {
     std::string p = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st{};
+        struct stat st {};
         if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *target = p;
             return 0;
@@ -808,7 +800,8 @@ LONG lockFile() {
             }
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat held{}, now{};
+            struct stat held {
+            }, now{};
             bool current = onFile ? fstat(fd, &held) == 0 && stat(g_target.c_str(), &now) == 0 &&
                                         held.st_dev == now.st_dev && held.st_ino == now.st_ino
                                   : !missing || lstat(g_target.c_str(), &now) != 0;
@@ -866,7 +859,7 @@ LONG refreshForChange() {
 LONG save() {
     std::string data = winapi_detail::writeRegistry(g_doc);
     const std::string& target = g_target;
-    struct stat old{};
+    struct stat old {};
     bool exists = stat(target.c_str(), &old) == 0;
     auto fail = [&](const char* what, int e, int fd, const std::string& tmp) {
         if (fd >= 0) close(fd);
@@ -1200,8 +1193,7 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
     Key* k = keyOf(root, path, &err);
     if (!k) return change.finish(err);
     auto it = k->values.find(lower(name));
-    if (it == k->values.end() || it->second.name != v.name || it->second.type != v.type ||
-        it->second.data != v.data) {
+    if (it == k->values.end() || it->second.name != v.name || it->second.type != v.type || it->second.data != v.data) {
         k->values[lower(name)] = std::move(v);
         g_dirty = true;
     }
@@ -1247,8 +1239,10 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName) {
     if (LONG err = target(hKey, &root, &path, false)) return err;
     std::vector<std::string> names;
     if (root == kDynRoot) {
-        if (path.empty()) names = {"PerfStats"};
-        else if (path.size() == 1 && path[0] == "perfstats") names = {"StartStat", "StatData", "StopStat"};
+        if (path.empty())
+            names = {"PerfStats"};
+        else if (path.size() == 1 && path[0] == "perfstats")
+            names = {"StartStat", "StatData", "StopStat"};
     } else {
         ensureLoaded();
         LONG err = ERROR_SUCCESS;

@@ -57,8 +57,8 @@ struct RegDocument {
 };
 
 struct ParseReport {
-    int problems = 0;       // lines (or whole sections) not understood
-    int firstLine = 0;      // line number of the first
+    int problems = 0;   // lines (or whole sections) not understood
+    int firstLine = 0;  // line number of the first
     const char* firstWhat = "";
 };
 

@@ -70,8 +70,7 @@ bool parseCustom(const std::string& s) {
     std::string csd = c2 == std::string::npos ? std::string() : s.substr(c2 + 1);
     Known k{"", 0, 0, 0, 0, ""};
     if (!parseNumber(s.substr(0, c1), &k.platform) || !parseNumber(s.substr(c1 + 1, d1 - c1 - 1), &k.major) ||
-        !parseNumber(s.substr(d1 + 1, d2 - d1 - 1), &k.minor) || !parseNumber(build, &k.build) ||
-        csd.size() > 127)
+        !parseNumber(s.substr(d1 + 1, d2 - d1 - 1), &k.minor) || !parseNumber(build, &k.build) || csd.size() > 127)
         return false;
     k.csd = csd.c_str();
     fill(k);

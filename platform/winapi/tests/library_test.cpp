@@ -12,7 +12,7 @@ TEST(ProgramFolder, IsTheFolderOfThisExecutable) {
     std::string folder = winapi_ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat((folder + "/winapi_tests").c_str(), &st), 0);
 }
 

@@ -163,7 +163,11 @@ TEST_F(RegistryFile, FailedChangesLeaveTheFileAndSayWhy) {
          ERROR_ACCESS_DENIED, "Permission denied"},
         {"a file others cannot write", [](RegistryFile& f) { chmod(f.path_.c_str(), 0444); }, kNobody, 0,
          ERROR_ACCESS_DENIED, "Permission denied"},
-        {"a folder others cannot write", [](RegistryFile& f) { chmod(f.dir_.c_str(), 0755); chmod(f.path_.c_str(), 0666); },
+        {"a folder others cannot write",
+         [](RegistryFile& f) {
+             chmod(f.dir_.c_str(), 0755);
+             chmod(f.path_.c_str(), 0666);
+         },
          kNobody, 0, ERROR_ACCESS_DENIED, "Permission denied"},
         {"a directory",
          [](RegistryFile& f) {
@@ -211,8 +215,7 @@ TEST_F(RegistryFile, ReadFailuresSayWhichFileAndWhy) {
         const char* cause;
     };
     const Case cases[] = {
-        {"a missing file", [](RegistryFile& f) { std::remove(f.path_.c_str()); }, kSelf,
-         "No such file or directory"},
+        {"a missing file", [](RegistryFile& f) { std::remove(f.path_.c_str()); }, kSelf, "No such file or directory"},
         {"a file this user cannot read", [](RegistryFile& f) { chmod(f.path_.c_str(), 0600); }, kNobody,
          "Permission denied"},
         {"a directory",
@@ -265,12 +268,9 @@ TEST_F(RegistryFile, ALockHeldElsewhereIsWaitedForABoundedTime) {
 
 TEST_F(RegistryFile, LinesNotUnderstoodAreKeptAndNamedInOneWarning) {
     const std::vector<std::string> kept = {
-        "; written by hand",
-        "; the bus library",
-        "this is not a value",
-        "\"N\"=dword:zz",
-        "[HKEY_NOWHERE\\X]",
-        "\"A\"=\"in an unknown root\"",
+        "; written by hand",          "; the bus library",
+        "this is not a value",        "\"N\"=dword:zz",
+        "[HKEY_NOWHERE\\X]",          "\"A\"=\"in an unknown root\"",
         "[HKEY_DYN_DATA\\PerfStats]",
     };
     writeAll(path_,
@@ -298,7 +298,7 @@ TEST_F(RegistryFile, LinesNotUnderstoodAreKeptAndNamedInOneWarning) {
     EXPECT_EQ(getText(HKEY_CLASSES_ROOT, "Lib", nullptr), "kept");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(path_ + ": 4 line(s) not understood, kept as they are; the first, line 12: a line that is "
-                       "not a value"),
+                               "not a value"),
               std::string::npos)
         << err;
     EXPECT_EQ(lineCount(err), 1) << err;
@@ -488,7 +488,7 @@ TEST_F(RegistryFile, AnotherWritersChangeIsSeenWhenStatLooksTheSame) {
     ASSERT_EQ(getText(HKEY_CLASSES_ROOT, "Shared", "v"), "aaaa");
     // Another writer changes the file in place: same inode and size, and its time put back.
     auto rewriteInPlace = [&](const std::string& from, const std::string& to) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(path_.c_str(), &st), 0);
         std::string text = readAll(path_);
         size_t at = text.find(from);
@@ -497,7 +497,7 @@ TEST_F(RegistryFile, AnotherWritersChangeIsSeenWhenStatLooksTheSame) {
         writeAll(path_, text);
         timespec times[2] = {st.st_atim, st.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
-        struct stat now{};
+        struct stat now {};
         ASSERT_EQ(stat(path_.c_str(), &now), 0);
         ASSERT_EQ(now.st_ino, st.st_ino);
         ASSERT_EQ(now.st_size, st.st_size);
@@ -516,7 +516,7 @@ TEST_F(RegistryFile, ARewriteKeepsTheModeAndFollowsSymbolicLinks) {
         chmod(path_.c_str(), mode);
         winapi_ReloadSettings();
         ASSERT_EQ(setText("New", nullptr, std::to_string(mode)), ERROR_SUCCESS);  // the owner (root) may
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(path_.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
         std::remove(path_.c_str());
@@ -530,7 +530,7 @@ TEST_F(RegistryFile, ARewriteKeepsTheModeAndFollowsSymbolicLinks) {
         ASSERT_EQ(symlink(targetExists ? "real/a.registry" : "real/b.registry", path_.c_str()), 0);
         winapi_ReloadSettings();
         ASSERT_EQ(setText("New", nullptr, "linked"), ERROR_SUCCESS);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(lstat(path_.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
         EXPECT_NE(readAll(target).find("@=\"linked\""), std::string::npos) << readAll(target);

@@ -180,10 +180,10 @@ TEST_F(Registry, EveryChangeReplacesTheFileWhole) {
     setString(HKEY_CLASSES_ROOT, "A", nullptr, "1");
     std::string old = fileText();
     std::ifstream reader(path_);  // a reader that has the old file open
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(path_.c_str(), &before), 0);
     setString(HKEY_CLASSES_ROOT, "B", nullptr, "2");
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(path_.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "rewritten through a new file and a rename";
     std::stringstream seen;

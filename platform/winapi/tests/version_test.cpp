@@ -41,18 +41,15 @@ TEST_P(VersionTable, RecordMatchesSetting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, VersionTable,
-    testing::Values(VersionCase{"95", 1, 4, 0, 0x040003B6, ""}, VersionCase{"95osr2", 1, 4, 0, 0x04000457, " B"},
-                    VersionCase{"98", 1, 4, 10, 0x040A07CE, " "}, VersionCase{"98se", 1, 4, 10, 0x040A08AE, " A "},
-                    VersionCase{"ME", 1, 4, 90, 0x045A0BB8, " "},
-                    VersionCase{"nt351", 2, 3, 51, 1057, "Service Pack 5"},
-                    VersionCase{"nt4", 2, 4, 0, 1381, "Service Pack 6"},
-                    VersionCase{"2000", 2, 5, 0, 2195, "Service Pack 4"},
-                    VersionCase{"xp", 2, 5, 1, 2600, "Service Pack 3"},
-                    VersionCase{"vista", 2, 6, 0, 6002, "Service Pack 2"},
-                    VersionCase{"7", 2, 6, 1, 7601, "Service Pack 1"}, VersionCase{"10", 2, 10, 0, 19045, ""},
-                    VersionCase{"2:5.2.3790:Service Pack 2", 2, 5, 2, 3790, "Service Pack 2"},
-                    VersionCase{"1:4.10.0x040A07CE", 1, 4, 10, 0x040A07CE, ""},
-                    VersionCase{"3:1.2.1234", 3, 1, 2, 1234, ""}),
+    testing::Values(
+        VersionCase{"95", 1, 4, 0, 0x040003B6, ""}, VersionCase{"95osr2", 1, 4, 0, 0x04000457, " B"},
+        VersionCase{"98", 1, 4, 10, 0x040A07CE, " "}, VersionCase{"98se", 1, 4, 10, 0x040A08AE, " A "},
+        VersionCase{"ME", 1, 4, 90, 0x045A0BB8, " "}, VersionCase{"nt351", 2, 3, 51, 1057, "Service Pack 5"},
+        VersionCase{"nt4", 2, 4, 0, 1381, "Service Pack 6"}, VersionCase{"2000", 2, 5, 0, 2195, "Service Pack 4"},
+        VersionCase{"xp", 2, 5, 1, 2600, "Service Pack 3"}, VersionCase{"vista", 2, 6, 0, 6002, "Service Pack 2"},
+        VersionCase{"7", 2, 6, 1, 7601, "Service Pack 1"}, VersionCase{"10", 2, 10, 0, 19045, ""},
+        VersionCase{"2:5.2.3790:Service Pack 2", 2, 5, 2, 3790, "Service Pack 2"},
+        VersionCase{"1:4.10.0x040A07CE", 1, 4, 10, 0x040A07CE, ""}, VersionCase{"3:1.2.1234", 3, 1, 2, 1234, ""}),
     [](const testing::TestParamInfo<VersionCase>& paramInfo) {
         std::string name = "winver_";  // a bare number would read as an index
         for (const char* p = paramInfo.param.setting; *p; ++p)

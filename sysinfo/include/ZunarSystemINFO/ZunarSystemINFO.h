@@ -5,7 +5,8 @@
 #include <com/com.h>
 
 // Type library {07077C7C-9F6C-11D4-AB6C-00C04F7E5BFB}, version 1.0.
-inline constexpr GUID LIBID_ZunarSystemINFO = {0x07077C7C, 0x9F6C, 0x11D4, {0xAB, 0x6C, 0x00, 0xC0, 0x4F, 0x7E, 0x5B, 0xFB}};
+inline constexpr GUID LIBID_ZunarSystemINFO = {
+    0x07077C7C, 0x9F6C, 0x11D4, {0xAB, 0x6C, 0x00, 0xC0, 0x4F, 0x7E, 0x5B, 0xFB}};
 inline constexpr WORD ZunarSystemINFO_MajorVersion = 1;
 inline constexpr WORD ZunarSystemINFO_MinorVersion = 0;
 

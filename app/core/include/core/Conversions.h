@@ -28,7 +28,22 @@ struct Channel {
     int fan;   // 1 or 2: the divisor a fan speed uses; 0 otherwise
 };
 
-enum class ChannelId { Fan1, Ain1, Fan2, Ain2, ExtTemp1, IntTemp, Vccp2, Vccp1, V2V5, Vcc3V3, Vcc5V, V5, V12, ExtTemp2 };
+enum class ChannelId {
+    Fan1,
+    Ain1,
+    Fan2,
+    Ain2,
+    ExtTemp1,
+    IntTemp,
+    Vccp2,
+    Vccp1,
+    V2V5,
+    Vcc3V3,
+    Vcc5V,
+    V5,
+    V12,
+    ExtTemp2
+};
 constexpr int ChannelCount = 14;
 
 const Channel& ChannelOf(ChannelId id);

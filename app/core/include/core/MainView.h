@@ -22,13 +22,13 @@ namespace core {
 class MainView {
 public:
     // Register page.
-    virtual vb::Label* bit(int i) = 0;                    // bit digits bit0..bit7 (i = bit)
-    virtual vb::Label* bitname(int i) = 0;                // bitname(0..7)
+    virtual vb::Label* bit(int i) = 0;      // bit digits bit0..bit7 (i = bit)
+    virtual vb::Label* bitname(int i) = 0;  // bitname(0..7)
     virtual vb::Label* current_reg_type_label() = 0;
     virtual vb::Label* current_reg_address_label() = 0;
     virtual vb::Label* read_writedisplaytext(int i) = 0;  // register list, 1..50
     // Visual display.
-    virtual vb::Label* visualdisplaytext(int i) = 0;      // 0..12 and 14 (nullptr for 13)
+    virtual vb::Label* visualdisplaytext(int i) = 0;  // 0..12 and 14 (nullptr for 13)
     virtual LGAUGELib::LGauge* limits_gauge() = 0;
     virtual STRIPLib::Strip* Strip2() = 0;
     virtual vb::Timer* visual_timer() = 0;

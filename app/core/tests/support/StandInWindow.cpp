@@ -15,9 +15,9 @@ void ensureApp() {
 }
 
 namespace {
-const char* const VisualCaptions[15] = {"Temperature", "Voltage", "Fan Revs.", "Fan 1", "Fan 2",
-                                        "External 1", "Internal", "+Vccp2", "+Vccp1", "+2.5V",
-                                        "+Vcc", "+5V", "+12V", nullptr, "External 2"};
+const char* const VisualCaptions[15] = {"Temperature", "Voltage",  "Fan Revs.", "Fan 1",  "Fan 2",
+                                        "External 1",  "Internal", "+Vccp2",    "+Vccp1", "+2.5V",
+                                        "+Vcc",        "+5V",      "+12V",      nullptr,  "External 2"};
 }
 
 StandInWindow::StandInWindow() {

@@ -99,8 +99,7 @@ InitForm& UiFixture::open() {
     new ProgressRecorder(*wizard, progress);
     wizard->Show();
     // Until the window is on screen, repaints are not delivered.
-    for (int i = 0; i < 100 && !(wizard->windowHandle() && wizard->windowHandle()->isExposed()); ++i)
-        vb::PumpEvents(5);
+    for (int i = 0; i < 100 && !(wizard->windowHandle() && wizard->windowHandle()->isExposed()); ++i) vb::PumpEvents(5);
     vb::PumpEvents(5);
     return *wizard;
 }
@@ -112,5 +111,6 @@ void UiFixture::tick(bool pp, bool smbus) {
 
 void UiFixture::screenshot(QWidget* w, const QString& name) {
     // Into the build folder, wherever the test was started from.
-    w->grab().save(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(name + ".png"));
+    w->grab().save(
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(name + ".png"));
 }

@@ -200,7 +200,7 @@ typedef VARIANT VARIANTARG;
 static_assert(sizeof(VARIANT) == 24, "VARIANT keeps its Windows layout");
 
 struct DISPPARAMS {
-    VARIANTARG* rgvarg;            // arguments in reverse order
+    VARIANTARG* rgvarg;  // arguments in reverse order
     DISPID* rgdispidNamedArgs;
     UINT cArgs;
     UINT cNamedArgs;
@@ -272,7 +272,7 @@ BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch);
 BSTR SysAllocStringByteLen(const char* psz, UINT len);
 int SysReAllocString(BSTR* pbstr, const OLECHAR* psz);
 void SysFreeString(BSTR bstr);
-UINT SysStringLen(BSTR bstr);     // 0 for a null BSTR
+UINT SysStringLen(BSTR bstr);  // 0 for a null BSTR
 UINT SysStringByteLen(BSTR bstr);
 
 // Variants.
@@ -306,6 +306,6 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, 
 void CoFreeUnusedLibraries();
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
 HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid);
-int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 
 }  // extern "C"

@@ -20,10 +20,10 @@ using DispThunk = HRESULT (*)(void* self, VARIANT* args, VARIANT* result);
 constexpr UINT kMaxDispArgs = 8;
 
 struct DispMember {
-    const char* name;          // matched case-insensitively
+    const char* name;  // matched case-insensitively
     DISPID id;
-    WORD kind;                 // one of DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
-    VARTYPE result;            // VT_EMPTY when the member returns nothing
+    WORD kind;       // one of DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
+    VARTYPE result;  // VT_EMPTY when the member returns nothing
     UINT argc;
     VARTYPE args[kMaxDispArgs];  // VT_BYREF|type for by-reference arguments; VT_VARIANT for any value
     DispThunk thunk;
@@ -31,21 +31,44 @@ struct DispMember {
 
 // Implemented in libcomrt.
 HRESULT DispGetIDsOfNames(const DispMember* table, size_t count, LPOLESTR* names, UINT cNames, DISPID* ids);
-HRESULT DispInvoke(void* self, const DispMember* table, size_t count, DISPID id, WORD flags,
-                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
+HRESULT DispInvoke(void* self, const DispMember* table, size_t count, DISPID id, WORD flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
 namespace detail {
 
-template <class T> T fromVariant(VARIANT& v);
-template <> inline BYTE fromVariant<BYTE>(VARIANT& v) { return v.bVal; }
-template <> inline SHORT fromVariant<SHORT>(VARIANT& v) { return v.iVal; }  // VT_I2 and VT_BOOL
-template <> inline LONG fromVariant<LONG>(VARIANT& v) { return v.lVal; }
-template <> inline float fromVariant<float>(VARIANT& v) { return v.fltVal; }
-template <> inline double fromVariant<double>(VARIANT& v) { return v.dblVal; }
-template <> inline BSTR fromVariant<BSTR>(VARIANT& v) { return v.bstrVal; }
-template <> inline VARIANT fromVariant<VARIANT>(VARIANT& v) { return v; }
+template <class T>
+T fromVariant(VARIANT& v);
+template <>
+inline BYTE fromVariant<BYTE>(VARIANT& v) {
+    return v.bVal;
+}
+template <>
+inline SHORT fromVariant<SHORT>(VARIANT& v) {
+    return v.iVal;
+}  // VT_I2 and VT_BOOL
+template <>
+inline LONG fromVariant<LONG>(VARIANT& v) {
+    return v.lVal;
+}
+template <>
+inline float fromVariant<float>(VARIANT& v) {
+    return v.fltVal;
+}
+template <>
+inline double fromVariant<double>(VARIANT& v) {
+    return v.dblVal;
+}
+template <>
+inline BSTR fromVariant<BSTR>(VARIANT& v) {
+    return v.bstrVal;
+}
+template <>
+inline VARIANT fromVariant<VARIANT>(VARIANT& v) {
+    return v;
+}
 
-template <class T> struct Arg {
+template <class T>
+struct Arg {
     static T get(VARIANT& v) {
         if constexpr (std::is_pointer_v<T>) {
             using P = std::remove_pointer_t<T>;
@@ -54,28 +77,39 @@ template <class T> struct Arg {
             else if constexpr (std::is_same_v<P, VARIANT>)
                 return (v.vt & VT_BYREF) ? v.pvarVal : &v;
             else
-                return static_cast<T>(v.byref);                     // by reference
+                return static_cast<T>(v.byref);  // by reference
         } else {
             return fromVariant<T>(v);
         }
     }
 };
 
-template <class T> void toVariant(VARIANT& r, const T& value) {
-    if constexpr (std::is_same_v<T, BYTE>) r.bVal = value;
-    else if constexpr (std::is_same_v<T, SHORT>) r.iVal = value;
-    else if constexpr (std::is_same_v<T, LONG>) r.lVal = value;
-    else if constexpr (std::is_same_v<T, float>) r.fltVal = value;
-    else if constexpr (std::is_same_v<T, double>) r.dblVal = value;
-    else if constexpr (std::is_same_v<T, BSTR>) r.bstrVal = value;
-    else if constexpr (std::is_same_v<T, VARIANT>) r = value;
+template <class T>
+void toVariant(VARIANT& r, const T& value) {
+    if constexpr (std::is_same_v<T, BYTE>)
+        r.bVal = value;
+    else if constexpr (std::is_same_v<T, SHORT>)
+        r.iVal = value;
+    else if constexpr (std::is_same_v<T, LONG>)
+        r.lVal = value;
+    else if constexpr (std::is_same_v<T, float>)
+        r.fltVal = value;
+    else if constexpr (std::is_same_v<T, double>)
+        r.dblVal = value;
+    else if constexpr (std::is_same_v<T, BSTR>)
+        r.bstrVal = value;
+    else if constexpr (std::is_same_v<T, VARIANT>)
+        r = value;
     else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>)
         r.pdispVal = reinterpret_cast<IDispatch*>(value);
-    else static_assert(sizeof(T) == 0, "unsupported result type");
+    else
+        static_assert(sizeof(T) == 0, "unsupported result type");
 }
 
-template <class F> struct MemberTraits;
-template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
+template <class F>
+struct MemberTraits;
+template <class C, class... A>
+struct MemberTraits<HRESULT (C::*)(A...)> {
     using Class = C;
     using Args = std::tuple<A...>;
     static constexpr size_t arity = sizeof...(A);
@@ -83,8 +117,10 @@ template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
 
 template <class T>
 constexpr bool LastIsPointer() {
-    if constexpr (T::arity == 0) return false;
-    else return std::is_pointer_v<std::tuple_element_t<T::arity - 1, typename T::Args>>;
+    if constexpr (T::arity == 0)
+        return false;
+    else
+        return std::is_pointer_v<std::tuple_element_t<T::arity - 1, typename T::Args>>;
 }
 
 template <auto M, bool Retval, size_t... I>
@@ -135,7 +171,12 @@ constexpr DispMember PutRef(const char* name, DISPID id) {
 // A method; `result` VT_EMPTY means no out-pointer result.
 template <auto M, VARTYPE... ArgTypes>
 constexpr DispMember Method(const char* name, DISPID id, VARTYPE result) {
-    return {name, id, DISPATCH_METHOD, result, sizeof...(ArgTypes), {ArgTypes...},
+    return {name,
+            id,
+            DISPATCH_METHOD,
+            result,
+            sizeof...(ArgTypes),
+            {ArgTypes...},
             result == VT_EMPTY ? &thunk<M, false> : &thunk<M, true>};
 }
 
@@ -176,10 +217,10 @@ public:
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT cNames, LCID, DISPID* ids) override {
         return DispGetIDsOfNames(Derived::kDispTable, Derived::kDispCount, names, cNames, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* excepInfo, UINT* argErr) override {
-        return DispInvoke(static_cast<Interface*>(this), Derived::kDispTable, Derived::kDispCount, id, flags,
-                          params, result, excepInfo, argErr);
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                   UINT* argErr) override {
+        return DispInvoke(static_cast<Interface*>(this), Derived::kDispTable, Derived::kDispCount, id, flags, params,
+                          result, excepInfo, argErr);
     }
 
 protected:

@@ -65,18 +65,18 @@ HRESULT ServerUnregister(const Server& server) noexcept;
 
 }  // namespace com
 
-#define COM_SERVER_ENTRY_POINTS()                                                                              \
-    extern "C" {                                                                                               \
+#define COM_SERVER_ENTRY_POINTS()                                                                                \
+    extern "C" {                                                                                                 \
     __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) { \
-        return com::ServerGetClassObject(com::ThisServer(), rclsid, riid, ppv);                                \
-    }                                                                                                          \
-    __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                                         \
-        return com::ServerCanUnloadNow(com::ThisServer());                                                     \
-    }                                                                                                          \
-    __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                                       \
-        return com::ServerRegister(com::ThisServer(), reinterpret_cast<const void*>(&DllRegisterServer));     \
-    }                                                                                                          \
-    __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {                                     \
-        return com::ServerUnregister(com::ThisServer());                                                       \
-    }                                                                                                          \
+        return com::ServerGetClassObject(com::ThisServer(), rclsid, riid, ppv);                                  \
+    }                                                                                                            \
+    __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                                           \
+        return com::ServerCanUnloadNow(com::ThisServer());                                                       \
+    }                                                                                                            \
+    __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                                         \
+        return com::ServerRegister(com::ThisServer(), reinterpret_cast<const void*>(&DllRegisterServer));        \
+    }                                                                                                            \
+    __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {                                       \
+        return com::ServerUnregister(com::ThisServer());                                                         \
+    }                                                                                                            \
     }

@@ -85,9 +85,9 @@ public:
     int64_t now() const;
     int samplesInSpan(int16_t trace) const;  // samples of the trace within the shown span
     int64_t paintCount() const { return paints_; }
-    size_t MemoryBytes() const;  // the chart's sample storage (fixed by the ring sizes)
-    QRect chartRect() const;         // the chart's area, legend column included
-    QRect plotRect() const;          // where the traces are drawn
+    size_t MemoryBytes() const;             // the chart's sample storage (fixed by the ring sizes)
+    QRect chartRect() const;                // the chart's area, legend column included
+    QRect plotRect() const;                 // where the traces are drawn
     QRect legendRect(int16_t entry) const;  // where the text of a legend entry is drawn (empty: not drawn)
 
 protected:

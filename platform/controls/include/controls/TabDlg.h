@@ -27,7 +27,7 @@ public:
     int16_t CurrentTab() const;
     void setCurrentTab(int16_t tab);
     QWidget* Page(int16_t tab) const;  // nullptr outside 0..Tabs()-1
-    int TabHeight() const;            // twips taken by the tab strip above the pages
+    int TabHeight() const;             // twips taken by the tab strip above the pages
 
 signals:
     void Changed(int16_t PreviousTab);

@@ -9,38 +9,17 @@ namespace vb {
 namespace {
 // 'X' black, '.' white, ' ' transparent.
 const char* const kHandArt[32] = {
-    "                                ",
-    "                                ",
-    "                                ",
-    "             XX                 ",
-    "            X..X                ",
-    "            X..X                ",
-    "            X..X                ",
-    "            X..X                ",
-    "            X..XXX              ",
-    "            X..X..XXX           ",
-    "            X..X..X..XX         ",
-    "            X..X..X..X.X        ",
-    "         XX X..X..X..X..X       ",
-    "        X..XX........X..X       ",
-    "        X...X...........X       ",
-    "         X..X...........X       ",
-    "          X.............X       ",
-    "          X.............X       ",
-    "           X...........X        ",
-    "           X...........X        ",
-    "            X.........X         ",
-    "            X.........X         ",
-    "             X.......X          ",
-    "             XXXXXXXXX          ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
+    "                                ", "                                ", "                                ",
+    "             XX                 ", "            X..X                ", "            X..X                ",
+    "            X..X                ", "            X..X                ", "            X..XXX              ",
+    "            X..X..XXX           ", "            X..X..X..XX         ", "            X..X..X..X.X        ",
+    "         XX X..X..X..X..X       ", "        X..XX........X..X       ", "        X...X...........X       ",
+    "         X..X...........X       ", "          X.............X       ", "          X.............X       ",
+    "           X...........X        ", "           X...........X        ", "            X.........X         ",
+    "            X.........X         ", "             X.......X          ", "             XXXXXXXXX          ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ", "                                ",
+    "                                ", "                                ",
 };
 
 QCursor cursorFromArt(const char* const art[32], int hotX, int hotY) {
@@ -73,8 +52,8 @@ QCursor makeIconCursor() {
         for (int x = 0; x < 32; ++x) {
             const bool outer = x >= 8 && x <= 23 && y >= 8 && y <= 23;
             const bool outerEdge = outer && (x == 8 || x == 23 || y == 8 || y == 23);
-            const bool innerEdge = x >= 13 && x <= 18 && y >= 13 && y <= 18 &&
-                                   (x == 13 || x == 18 || y == 13 || y == 18);
+            const bool innerEdge =
+                x >= 13 && x <= 18 && y >= 13 && y <= 18 && (x == 13 || x == 18 || y == 13 || y == 18);
             rows[y][x] = (outerEdge || innerEdge) ? 'X' : (outer ? '.' : ' ');
         }
         rows[y][32] = 0;

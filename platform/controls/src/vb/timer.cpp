@@ -8,9 +8,7 @@
 
 namespace vb {
 
-Timer::Timer(QObject* parent) : QObject(parent) {
-    connect(&timer_, &QTimer::timeout, this, &Timer::tick);
-}
+Timer::Timer(QObject* parent) : QObject(parent) { connect(&timer_, &QTimer::timeout, this, &Timer::tick); }
 
 void Timer::setInterval(int32_t ms) {
     interval_ = ms < 0 ? 0 : ms;

@@ -36,7 +36,7 @@ struct TraceEntry {
     };
     Kind kind;
     std::uint8_t value;
-    bool scl;    // line levels after the entry
+    bool scl;  // line levels after the entry
     bool sda;
     Nanos time;  // bus time of the access
 };
@@ -53,7 +53,7 @@ struct BusEvent {
         RepeatedStart,  // START without a STOP since the previous START
         Byte,           // 8 data bits and the 9th (acknowledge) clock
         Stop,
-        Fragment,       // 2..8 bits cut short by a START or STOP (one clock is the condition's set-up)
+        Fragment,  // 2..8 bits cut short by a START or STOP (one clock is the condition's set-up)
     };
     Kind kind;
     std::uint8_t value = 0;  // Byte, Fragment: the bits, most significant first
@@ -94,20 +94,20 @@ public:
 
 // The analog world around the chip.
 struct ChipInputs {
-    double v12 = 12.1;           // +12V input
-    double v5 = 5.0;             // +5V input
-    double vcc = 3.3;            // Vcc (measured on the 3.3 V or 5 V scale by 0x16 bit 3)
-    double v25 = 2.5;            // +2.5V input
-    double vccp1 = 1.75;         // processor core (inside VidLimitTable row of vid 6: 0x6F..0x88)
-    double vccp2 = 1.8;          // Vccp2
-    double ain1 = 1.2;           // AIN1 (on the FAN1 pin when 0x16 bit 0 is set)
-    double ain2 = 1.5;           // AIN2 (on the FAN2 pin when 0x16 bit 1 is set)
-    double tempInternal = 35.0;  // degrees C
-    double tempExternal = 45.0;  // remote diode 1
-    double tempExternal2 = 40.0; // remote diode 2 (in 0x20 when 0x16 bit 2 is set)
+    double v12 = 12.1;            // +12V input
+    double v5 = 5.0;              // +5V input
+    double vcc = 3.3;             // Vcc (measured on the 3.3 V or 5 V scale by 0x16 bit 3)
+    double v25 = 2.5;             // +2.5V input
+    double vccp1 = 1.75;          // processor core (inside VidLimitTable row of vid 6: 0x6F..0x88)
+    double vccp2 = 1.8;           // Vccp2
+    double ain1 = 1.2;            // AIN1 (on the FAN1 pin when 0x16 bit 0 is set)
+    double ain2 = 1.5;            // AIN2 (on the FAN2 pin when 0x16 bit 1 is set)
+    double tempInternal = 35.0;   // degrees C
+    double tempExternal = 45.0;   // remote diode 1
+    double tempExternal2 = 40.0;  // remote diode 2 (in 0x20 when 0x16 bit 2 is set)
     double fan1Rpm = 4500.0;
     double fan2Rpm = 3000.0;
-    std::uint8_t vid = 6;        // VID4..VID0 presented by the processor (0..31)
+    std::uint8_t vid = 6;  // VID4..VID0 presented by the processor (0..31)
 };
 
 class Qvm3650 : public Device {
@@ -182,9 +182,9 @@ public:
     static constexpr std::size_t kPage = 64;      // a write wraps inside its 64-byte page
 
     struct Transaction {
-        std::uint8_t address = 0;          // the address byte with its R/W bit
-        std::vector<std::uint8_t> bytes;   // bytes written by the master, or sent to it
-        std::vector<bool> acks;            // per byte: acknowledged (by us, or by the master)
+        std::uint8_t address = 0;         // the address byte with its R/W bit
+        std::vector<std::uint8_t> bytes;  // bytes written by the master, or sent to it
+        std::vector<bool> acks;           // per byte: acknowledged (by us, or by the master)
         End end = End::Abort;
     };
 
@@ -208,7 +208,7 @@ private:
     std::uint8_t address7_;
     std::vector<std::uint8_t> memory_;
     std::uint16_t pointer_ = 0;
-    int addressBytes_ = 0;  // address bytes received in this write
+    int addressBytes_ = 0;                                         // address bytes received in this write
     std::vector<std::pair<std::uint16_t, std::uint8_t>> pending_;  // page buffer
     std::vector<Transaction> log_;
     bool inTransaction_ = false;
@@ -227,8 +227,8 @@ class Board {
 public:
     virtual ~Board() = default;
     virtual const BoardConfig& config() const = 0;
-    virtual Qvm3650* chip() = 0;      // nullptr when the board has none
-    virtual Eeprom* eeprom() = 0;     // nullptr when the board has none
+    virtual Qvm3650* chip() = 0;   // nullptr when the board has none
+    virtual Eeprom* eeprom() = 0;  // nullptr when the board has none
     virtual Levels lines() const = 0;
     virtual bool slaveHoldsSda() const = 0;  // some slave drives SDA low now
 };
@@ -245,18 +245,18 @@ public:
     // Register access at base (data), base + 1 (status), base + 2 (control).
     virtual void out(unsigned offset, std::uint8_t value) = 0;
     virtual std::uint8_t in(unsigned offset) = 0;
-    virtual std::uint8_t data() const = 0;     // the data latch, without side effects
-    virtual std::uint8_t status() const = 0;   // the status register, without side effects
+    virtual std::uint8_t data() const = 0;    // the data latch, without side effects
+    virtual std::uint8_t status() const = 0;  // the status register, without side effects
 
     // Claims. The kit's claim fails while another program holds the port.
     virtual Holder holder() const = 0;
     virtual void setHeldByOther(bool held) = 0;
-    virtual bool claim() = 0;     // the kit's claim: true when the process now holds the port
-    virtual bool release() = 0;   // the kit's release: true when the process held it
+    virtual bool claim() = 0;    // the kit's claim: true when the process now holds the port
+    virtual bool release() = 0;  // the kit's release: true when the process held it
     struct ClaimStats {
-        int claims = 0;        // successful claims
-        int refused = 0;       // refused claims
-        int releases = 0;      // releases of a held claim
+        int claims = 0;    // successful claims
+        int refused = 0;   // refused claims
+        int releases = 0;  // releases of a held claim
     };
     virtual const ClaimStats& claimStats() const = 0;
     virtual void clearClaimStats() = 0;
@@ -289,8 +289,8 @@ public:
         std::uint32_t base;
         std::uint8_t address7;
         std::uint8_t reg;
-        std::uint8_t value;   // written, or read (0xFF when nobody answered)
-        bool answered;        // the device existed and answered
+        std::uint8_t value;  // written, or read (0xFF when nobody answered)
+        bool answered;       // the device existed and answered
     };
 
     virtual ~SmbusController() = default;
@@ -309,8 +309,7 @@ public:
     // Byte-data transfers; base must match the controller's. A read nobody answers gives 0xFF;
     // a write returns whether a device took it.
     virtual std::uint8_t readByte(std::uint32_t base, std::uint8_t address7, std::uint8_t reg) = 0;
-    virtual bool writeByte(std::uint32_t base, std::uint8_t address7, std::uint8_t reg,
-                           std::uint8_t value) = 0;
+    virtual bool writeByte(std::uint32_t base, std::uint8_t address7, std::uint8_t reg, std::uint8_t value) = 0;
     virtual const std::vector<Transfer>& transfers() const = 0;
     virtual void clearTransfers() = 0;
 };
@@ -331,9 +330,9 @@ public:
 
     // Ports, in the order the machine lists them (the kit numbers them from 1 in this order).
     virtual std::size_t portCount() const = 0;
-    virtual Port& port(std::size_t index) = 0;         // 0-based
+    virtual Port& port(std::size_t index) = 0;  // 0-based
     virtual Port* findPort(std::uint16_t base) = 0;
-    virtual Port& addPort(std::uint16_t base) = 0;     // appended to the list
+    virtual Port& addPort(std::uint16_t base) = 0;  // appended to the list
     virtual void removePort(std::uint16_t base) = 0;
 
     // Port I/O as the kit sees it. An address that is no port register is ignored on output
@@ -363,7 +362,7 @@ public:
     // the ports present when it starts are declared (one scl/sda pair each, by base address), a
     // timestamp (ns) per data write and per line change.
     virtual bool startVcd(const std::string& path) = 0;
-    virtual void stopVcd() = 0;   // flushes and closes
+    virtual void stopVcd() = 0;  // flushes and closes
     virtual void flushVcd() = 0;
 
     // The port whose registers include `address`, as out() and in() find it, with the register

@@ -13,9 +13,9 @@ extern "C" {
 
 // The record exchanged with GetParallelPortInfo; the caller sets size to 12.
 typedef struct ParallelPortInfo {
-    uint32_t size;         // must be 12
-    int32_t baseAddress;   // I/O base address of the port (data register)
-    int32_t extent;        // number of I/O addresses of the port
+    uint32_t size;        // must be 12
+    int32_t baseAddress;  // I/O base address of the port (data register)
+    int32_t extent;       // number of I/O addresses of the port
 } ParallelPortInfo;
 
 // Number of parallel ports (0 when there is none).

@@ -6,8 +6,8 @@
 namespace kerneldouble {
 
 struct OpenFile {
-    Parport* parport = nullptr;   // a ppdev file, or
-    Adapter* adapter = nullptr;   // an i2c-dev file
+    Parport* parport = nullptr;  // a ppdev file, or
+    Adapter* adapter = nullptr;  // an i2c-dev file
     // ppdev
     bool exclusive = false;
     bool registered = false;

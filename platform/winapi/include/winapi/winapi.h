@@ -94,10 +94,9 @@ LONG RegOpenKeyA(HKEY hKey, const char* lpSubKey, HKEY* phkResult);
 LONG RegCreateKeyA(HKEY hKey, const char* lpSubKey, HKEY* phkResult);
 LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
                       DWORD* lpcbData);
-LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
-                    DWORD cbData);
+LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
 LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
-LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);   // deletes the key and everything below it
+LONG RegDeleteKeyA(HKEY hKey, const char* lpSubKey);  // deletes the key and everything below it
 LONG RegCloseKey(HKEY hKey);
 // Name of the index-th subkey (in name order); ERROR_NO_MORE_ITEMS past the last one.
 LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName);

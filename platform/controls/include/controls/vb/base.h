@@ -65,8 +65,7 @@ private:
 };
 
 template <typename Emit>
-void ControlBase::raiseMouse(const QPointF& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
-                             Emit emitFn) {
+void ControlBase::raiseMouse(const QPointF& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, Emit emitFn) {
     const int16_t b = buttonState(buttons);
     const int16_t s = shiftState(mods);
     const float x = static_cast<float>(pos.x() * TwipsPerPixel);

@@ -78,8 +78,8 @@ void setEndHandler(std::function<void()> handler);
 // When the last loaded form is unloaded the program ends: in the program the event loop quits;
 // in tests only ProgramEnded() becomes true and the handler (if any) runs.
 void setProgramEndHandler(std::function<void()> handler);
-bool ProgramEnded();       // the last form has been unloaded, or End ran
-void resetProgramState();  // tests: forget ProgramEnded
+bool ProgramEnded();             // the last form has been unloaded, or End ran
+void resetProgramState();        // tests: forget ProgramEnded
 void setRealProgram(bool real);  // called by controls::install()
 
 }  // namespace vb

@@ -32,13 +32,13 @@ constexpr int vbNo = 7;
 
 // One message box as shown.
 struct MsgBoxCall {
-    QString prompt;   // exactly as passed (line breaks as given, e.g. "\r")
-    int buttons = 0;  // the whole buttons argument
-    QString title;    // the title shown (the application name when none was passed)
-    int buttonSet() const { return buttons & 0x7; }       // vbOKOnly, vbYesNo, ...
-    int icon() const { return buttons & 0x70; }           // 0, vbCritical, vbExclamation, ...
-    int defaultButton() const { return buttons & 0x300; } // vbDefaultButton1..3
-    int defaultResult() const;                            // the answer of the default button
+    QString prompt;                                  // exactly as passed (line breaks as given, e.g. "\r")
+    int buttons = 0;                                 // the whole buttons argument
+    QString title;                                   // the title shown (the application name when none was passed)
+    int buttonSet() const { return buttons & 0x7; }  // vbOKOnly, vbYesNo, ...
+    int icon() const { return buttons & 0x70; }      // 0, vbCritical, vbExclamation, ...
+    int defaultButton() const { return buttons & 0x300; }  // vbDefaultButton1..3
+    int defaultResult() const;                             // the answer of the default button
 };
 
 // Shows a modal message box and returns the button chosen (vbOK, vbYes, ...). The real box is

@@ -25,8 +25,8 @@ public:
     void setInterval(int32_t ms);  // restarts the count
     bool Enabled() const { return enabled_; }
     void setEnabled(bool enabled);  // restarts the count when enabled
-    bool IsRunning() const;        // enabled with an interval above 0
-    int32_t TickInterval() const;  // the period of the ticks now (0: silent)
+    bool IsRunning() const;         // enabled with an interval above 0
+    int32_t TickInterval() const;   // the period of the ticks now (0: silent)
     QString Name() const { return objectName(); }
     void setName(const QString& n) { setObjectName(n); }
 

@@ -37,12 +37,12 @@ class Parport {
 public:
     struct Stats {
         int opens = 0;
-        int claims = 0;             // PPCLAIM granted
-        int refused = 0;            // PPCLAIM refused (EBUSY, ENXIO)
-        int releases = 0;           // PPRELEASE, or the close of a file that held the port
-        int unclaimedAccess = 0;    // requests refused because the file did not hold the port
-        int dataWrites = 0;         // PPWDATA
-        int statusReads = 0;        // PPRSTATUS
+        int claims = 0;           // PPCLAIM granted
+        int refused = 0;          // PPCLAIM refused (EBUSY, ENXIO)
+        int releases = 0;         // PPRELEASE, or the close of a file that held the port
+        int unclaimedAccess = 0;  // requests refused because the file did not hold the port
+        int dataWrites = 0;       // PPWDATA
+        int statusReads = 0;      // PPRSTATUS
     };
 
     int number() const { return number_; }
@@ -77,10 +77,10 @@ public:
     struct Stats {
         int opens = 0;
         int closes = 0;
-        int addressCalls = 0;   // I2C_SLAVE and I2C_SLAVE_FORCE
-        int forced = 0;         // I2C_SLAVE_FORCE
-        int busy = 0;           // I2C_SLAVE refused with EBUSY
-        int transfers = 0;      // I2C_SMBUS transactions that ran
+        int addressCalls = 0;  // I2C_SLAVE and I2C_SLAVE_FORCE
+        int forced = 0;        // I2C_SLAVE_FORCE
+        int busy = 0;          // I2C_SLAVE refused with EBUSY
+        int transfers = 0;     // I2C_SMBUS transactions that ran
     };
 
     int number() const { return number_; }
