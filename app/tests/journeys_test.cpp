@@ -2,6 +2,7 @@
 // them: search and commit, each tab in turn, the about box and the end of the program; on the
 // printer-port board, on the motherboard SMBus, on an emulated Windows 2000, and when things fail.
 #include "Mouse.h"
+#include "RegisterDigits.h"
 #include "UiFixture.h"
 
 #include "frmAbout.h"
@@ -82,16 +83,7 @@ protected:
     VisualDisplayPage& visual() { return *form->visualDisplayPage; }
     ReadWritePage& registers() { return *form->readWritePage; }
 
-    std::string digits() {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += registers().bit(b)->Caption().toStdString();
-        return s;
-    }
-    static std::string Binary(int v) {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += (v >> b) & 1 ? '1' : '0';
-        return s;
-    }
+    std::string digits() { return Digits(registers()); }
 
     // Lets the program run (its timers tick) for ms milliseconds; the chart samples by trace.
     std::map<int, std::vector<double>> run(int ms) {

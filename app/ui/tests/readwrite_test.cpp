@@ -2,6 +2,7 @@
 // readings and range refusal, the list's marks, continuous reading, layout and a screenshot.
 #include "FakeBus.h"
 #include "Mouse.h"
+#include "RegisterDigits.h"
 #include "mainform_fixture.h"
 
 #include <ReadWritePage.h>
@@ -56,16 +57,7 @@ protected:
     }
 
     // The digits from left to right.
-    std::string digits() {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += page().bit(b)->Caption().toStdString();
-        return s;
-    }
-    static std::string Binary(int v) {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += (v >> b) & 1 ? '1' : '0';
-        return s;
-    }
+    std::string digits() { return Digits(page()); }
 };
 
 TEST_F(RegisterPage, BitClickWritesTheBitReadsAgainAndShows) {
