@@ -3,6 +3,7 @@
 // The wizard finds the board and the motherboard chip, a register write, EasySetup and a limit
 // drag reach the chip on each medium, an NT-family system claims the port around every transfer,
 // and each shut door leaves the program's own messages as they are plus one line on stderr.
+#include "Mouse.h"
 #include "UiFixture.h"
 
 #include <ReadWritePage.h>
@@ -31,17 +32,6 @@ using namespace Declarations;
 const char* const kNotFound = "Sorry, no QVM3650s were found. Please check all connections and try again";
 const char* const kBoardEntry = "Found an QVM3650 at:2Eh, on printer port:378h";
 const char* const kSmbusEntry = "An QVM3650 was found at:2Dh, on the SMBus";
-
-void Mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-void Click(QWidget* w) {
-    const QPointF c = QRectF(w->rect()).center();
-    Mouse(w, QEvent::MouseButtonPress, c, Qt::LeftButton);
-    Mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
-}
 
 // The lines of the kit and the host-controller library in what was written on stderr.
 std::vector<std::string> DoorLines(const std::string& stderrText) {

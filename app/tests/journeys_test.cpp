@@ -1,6 +1,8 @@
 // The user's roads through the real windows on the default simulated machine, as they meet
 // them: search and commit, each tab in turn, the about box and the end of the program; on the
 // printer-port board, on the motherboard SMBus, on an emulated Windows 2000, and when things fail.
+#include "Mouse.h"
+#include "RegisterDigits.h"
 #include "UiFixture.h"
 
 #include "frmAbout.h"
@@ -25,18 +27,6 @@
 namespace {
 
 using namespace Declarations;
-
-// Mouse input as the window system delivers it.
-void Mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-void Click(QWidget* w) {
-    const QPointF c = QRectF(w->rect()).center();
-    Mouse(w, QEvent::MouseButtonPress, c, Qt::LeftButton);
-    Mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
-}
 
 // The register-list entry of a register: 1 for 0x13, on through the registers the chip has.
 int EntryOf(int reg) {
@@ -93,16 +83,7 @@ protected:
     VisualDisplayPage& visual() { return *form->visualDisplayPage; }
     ReadWritePage& registers() { return *form->readWritePage; }
 
-    std::string digits() {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += registers().bit(b)->Caption().toStdString();
-        return s;
-    }
-    static std::string Binary(int v) {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += (v >> b) & 1 ? '1' : '0';
-        return s;
-    }
+    std::string digits() { return Digits(registers()); }
 
     // Lets the program run (its timers tick) for ms milliseconds; the chart samples by trace.
     std::map<int, std::vector<double>> run(int ms) {
@@ -259,6 +240,18 @@ protected:
         EXPECT_FALSE(lightOn(10));
     }
 
+    // The road from the visual display tab to the end of the program, the same on every medium.
+    void visualDisplayToTheEnd() {
+        enterVisualAndAcceptEasySetup();
+        expectReadingsWithinLimitsAndLightsOff();
+        dragSlider();
+        dragTwelveVoltHighMarker();
+        fanViewAndBack();
+        switchFan1ToAin1();
+        intrusionOnAndCleared();
+        aboutAndClose();
+    }
+
     // About opens and closes; closing the main window tells help to quit and ends the program.
     void aboutAndClose() {
         enter(MainForm::MainTab);
@@ -323,14 +316,7 @@ TEST_F(Journey, PrinterPortBoard) {
     vb::PumpEvents(30);
     EXPECT_EQ(digits(), Binary(0x55));
 
-    enterVisualAndAcceptEasySetup();
-    expectReadingsWithinLimitsAndLightsOff();
-    dragSlider();
-    dragTwelveVoltHighMarker();
-    fanViewAndBack();
-    switchFan1ToAin1();
-    intrusionOnAndCleared();
-    aboutAndClose();
+    visualDisplayToTheEnd();
     EXPECT_EQ(boxes->count(), 1);  // the start-bit notice only
 }
 
@@ -353,14 +339,7 @@ TEST_F(Journey, MotherboardSmbus) {
     for (const auto& t : transfers) EXPECT_EQ(t.address7, 0x2D);
     EXPECT_EQ(machine.chipOnPort(0x378)->peek(0x19), boardAout);
 
-    enterVisualAndAcceptEasySetup();
-    expectReadingsWithinLimitsAndLightsOff();
-    dragSlider();
-    dragTwelveVoltHighMarker();
-    fanViewAndBack();
-    switchFan1ToAin1();
-    intrusionOnAndCleared();
-    aboutAndClose();
+    visualDisplayToTheEnd();
 }
 
 TEST_F(Journey, Windows2000ClaimsThePortForEveryTransfer) {
@@ -463,11 +442,7 @@ TEST_F(Journey, NoChipOnThePortThenConnected) {
     open();
     next();
     next();
-    EXPECT_EQ(wizard->SearchResultsLIST->ListCount(), 0);
-    EXPECT_EQ(wizard->SearchResultsLBL->Caption(),
-              "Sorry, no QVM3650s were found. Please check all connections and try again");
-    EXPECT_EQ(wizard->SearchInsLBL->Caption(), "Click Back to continue...");
-    EXPECT_FALSE(wizard->FinishCMD->isEnabled());
+    expectNothingFoundPage();
     // The user connects the board and searches again.
     machine.port(0).attachBoard();
     machine.chipOnPort(0x378)->setLive(false);

@@ -2,7 +2,7 @@
 // folder (the target docs-pictures copies them into docs/).
 // The machine's clock is stopped and the chart's clock driven by the ticks, so the pictures come
 // out the same on every run.
-#include "UiFixture.h"
+#include "mainform_fixture.h"
 
 #include "frmAbout.h"
 
@@ -21,17 +21,8 @@
 
 namespace {
 
-class Pictures : public UiFixture {
+class Pictures : public MainFormFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        machine.setRealTime(false);
-    }
-    void TearDown() override {
-        UiFixture::TearDown();
-        machine.setRealTime(true);
-    }
-
     // Saves the window as NAME.png among the pictures and checks that it holds a picture.
     static void save(QWidget* w, const char* name) {
         ASSERT_NE(w, nullptr) << name;

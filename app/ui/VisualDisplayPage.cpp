@@ -331,37 +331,36 @@ void VisualDisplayPage::SynchroniseGauge() {
     }
 }
 
-void VisualDisplayPage::ClampLowLimitPointer() {
+// The dragged limit pointer, the current element of the gauge, kept the channel's minimum gap
+// from the other pointer: closer, it goes back to the restore gap. `side` is -1 for the low
+// pointer (below the other) and +1 for the high one. Leaves the dragged pointer current and
+// returns its value.
+double VisualDisplayPage::KeepLimitPointersApart(int16_t other, int16_t dragged, int side) {
     LGAUGELib::LGauge& g = *limits_gauge;
-    const int64_t low = ToFixed(g.ElementValue());
-    g.setGaugeElement(3);
-    const int64_t high = ToFixed(g.ElementValue());
-    g.setGaugeElement(2);
+    const int64_t moved = ToFixed(g.ElementValue());
+    g.setGaugeElement(other);
+    const int64_t fixed = ToFixed(g.ElementValue());
+    g.setGaugeElement(dragged);
     const Margins m = MarginsOf(SelectedChannel);
     const int64_t minimum = ToFixed(g.ScaleMax() / 100 * m.minimum);
     const int64_t restore = ToFixed(g.ScaleMax() / 100 * m.restore);
-    if (low > high - minimum) g.setElementValue(FromFixed(high - restore));
-    const double value = g.ElementValue();
+    if (side * (moved - fixed) < minimum) g.setElementValue(FromFixed(fixed + side * restore));
+    return g.ElementValue();
+}
+
+void VisualDisplayPage::ClampLowLimitPointer() {
+    const double value = KeepLimitPointersApart(3, 2, -1);
     for (int16_t band : {int16_t{0}, int16_t{1}}) {
-        g.setGaugeElement(band);
-        g.setBandStart(value);
+        limits_gauge->setGaugeElement(band);
+        limits_gauge->setBandStart(value);
     }
 }
 
 void VisualDisplayPage::ClampHighLimitPointer() {
-    LGAUGELib::LGauge& g = *limits_gauge;
-    const int64_t high = ToFixed(g.ElementValue());
-    g.setGaugeElement(2);
-    const int64_t low = ToFixed(g.ElementValue());
-    g.setGaugeElement(3);
-    const Margins m = MarginsOf(SelectedChannel);
-    const int64_t minimum = ToFixed(g.ScaleMax() / 100 * m.minimum);
-    const int64_t restore = ToFixed(g.ScaleMax() / 100 * m.restore);
-    if (high < low + minimum) g.setElementValue(FromFixed(low + restore));
-    const double value = g.ElementValue();
+    const double value = KeepLimitPointersApart(2, 3, +1);
     for (int16_t band : {int16_t{0}, int16_t{1}}) {
-        g.setGaugeElement(band);
-        g.setBandEnd(value);
+        limits_gauge->setGaugeElement(band);
+        limits_gauge->setBandEnd(value);
     }
 }
 

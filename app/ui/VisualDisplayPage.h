@@ -86,6 +86,7 @@ private:
     void SynchroniseGauge();
     void ClampLowLimitPointer();
     void ClampHighLimitPointer();
+    double KeepLimitPointersApart(int16_t other, int16_t dragged, int side);
     void LimitWriteBack();
     void SetLight(int light, bool on);           // written on every call
     void SetLightIfDiffers(int light, bool on);  // written only when it shows otherwise

@@ -77,15 +77,21 @@ protected:
     static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// On the given Windows with the host-controller library out of reach: the new root's first SMBus
+// read; a failed creation ends the process with code 1.
+HRESULT FirstReadWithoutTheLibrary(const char* windows, BYTE* value) {
+    UseWindows(windows);
+    winapi_SetLibraryBlocked("smbus", 1);
+    com::Ptr<_ZunarComPort> r;
+    if (FAILED(CreateRoot(r))) std::exit(1);
+    return SMBusOf(r.get())->PortRead(0x2D, 0x3E, value);
+}
+
 TEST_F(BusComFresh, On2000NothingLoadsTheHostControllerLibrary) {
     EXPECT_EXIT(
         {
-            UseWindows("2000");
-            winapi_SetLibraryBlocked("smbus", 1);
-            com::Ptr<_ZunarComPort> r;
-            if (FAILED(CreateRoot(r))) std::exit(1);
             BYTE value = 0xEE;
-            HRESULT hr = SMBusOf(r.get())->PortRead(0x2D, 0x3E, &value);
+            HRESULT hr = FirstReadWithoutTheLibrary("2000", &value);
             std::exit(hr == S_OK && value == 0 ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
@@ -94,12 +100,8 @@ TEST_F(BusComFresh, On2000NothingLoadsTheHostControllerLibrary) {
 TEST_F(BusComFresh, OnAnUnknownPlatformTheFirstTransferFailsWithoutTheLibrary) {
     EXPECT_EXIT(
         {
-            UseWindows("0:3.10.0");
-            winapi_SetLibraryBlocked("smbus", 1);
-            com::Ptr<_ZunarComPort> r;
-            if (FAILED(CreateRoot(r))) std::exit(1);
             BYTE value = 0;
-            std::exit(FAILED(SMBusOf(r.get())->PortRead(0x2D, 0x3E, &value)) ? 0 : 2);
+            std::exit(FAILED(FirstReadWithoutTheLibrary("0:3.10.0", &value)) ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

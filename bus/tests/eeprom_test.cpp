@@ -1,5 +1,6 @@
 // The serial-EEPROM engine against the simulated board's EEPROM.
 #include "BusTestSupport.h"
+#include "dispatch_call.h"
 #include "EEPROM.h"
 #include "Factories.h"
 #include "SMBusProtocall.h"
@@ -7,7 +8,9 @@
 #include <com/ptr.h>
 
 using bus::CommonGlobals;
+using bustest::CallByName;
 using bustest::g_yields;
+using bustest::Short;
 
 namespace {
 
@@ -260,27 +263,19 @@ TEST_F(EepromTest, BlockWriteRejectsBadDataBeforeAnyBusActivity) {
 }
 
 TEST_F(EepromTest, BlockWriteByName) {
-    OLECHAR name[] = u"BlockWrite";
-    LPOLESTR names[] = {name};
-    DISPID id = 0;
-    ASSERT_EQ(eeprom->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
     BlockData data("variants");
-    VARIANT args[4];
-    for (auto& a : args) VariantInit(&a);
-    args[3].vt = VT_I2;  // HighByte
-    args[3].iVal = 0x04;
-    args[2].vt = VT_I2;  // LowByte
-    args[2].iVal = 0x00;
-    args[1].vt = VT_I2;  // ByteCount
-    args[1].iVal = 3;
-    args[0] = data.value;
-    DISPPARAMS params{args, nullptr, 4, 0};
-    ASSERT_EQ(eeprom->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    // HighByte, LowByte, ByteCount, Data
+    ASSERT_EQ(CallByName(eeprom.get(), u"BlockWrite", DISPATCH_METHOD, {Short(0x04), Short(0x00), Short(3), data.value},
+                         nullptr),
+              S_OK);
     EXPECT_EQ(Memory().peek(0x0402), 0x33);
-    args[0].vt = VT_BSTR;
-    args[0].bstrVal = nullptr;
-    EXPECT_EQ(eeprom->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
-              DISP_E_TYPEMISMATCH);
+    VARIANT noData;
+    VariantInit(&noData);
+    noData.vt = VT_BSTR;
+    noData.bstrVal = nullptr;
+    EXPECT_EQ(
+        CallByName(eeprom.get(), u"BlockWrite", DISPATCH_METHOD, {Short(0x04), Short(0x00), Short(3), noData}, nullptr),
+        DISP_E_TYPEMISMATCH);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The parallel-port SMBus master against the simulated evaluation board.
 #include "BusTestSupport.h"
+#include "dispatch_call.h"
 #include "Factories.h"
 #include "SMBusProtocall.h"
 
@@ -8,8 +9,10 @@
 #include <cmath>
 
 using bus::CommonGlobals;
+using bustest::CallByName;
 using bustest::g_yields;
 using bustest::SetWindowsVersion;
+using bustest::Short;
 
 namespace {
 
@@ -373,20 +376,9 @@ TEST_F(MasterTest, FailingStepEndsTheCallAndGivesThePortBack) {
 }
 
 TEST_F(MasterTest, MembersWorkByName) {
-    OLECHAR name[] = u"PortWrite";
-    LPOLESTR names[] = {name};
-    DISPID id = 0;
-    ASSERT_EQ(master->GetIDsOfNames(GUID_NULL, names, 1, 0, &id), S_OK);
-    VARIANT args[3];
-    for (auto& a : args) VariantInit(&a);
-    args[2].vt = VT_I2;  // DeviceAddress
-    args[2].iVal = 0x5C;
-    args[1].vt = VT_I2;  // AddressPointer
-    args[1].iVal = 0x40;
-    args[0].vt = VT_I2;  // Data
-    args[0].iVal = 0x03;
-    DISPPARAMS params{args, nullptr, 3, 0};
-    ASSERT_EQ(master->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    // DeviceAddress, AddressPointer, Data
+    ASSERT_EQ(CallByName(master.get(), u"PortWrite", DISPATCH_METHOD, {Short(0x5C), Short(0x40), Short(0x03)}, nullptr),
+              S_OK);
     EXPECT_EQ(Chip().peek(0x40), 0x03);
 }
 

@@ -137,11 +137,7 @@ TEST_F(Commit, NothingFound) {
     next();
     tick(true, true);
     next();
-    EXPECT_EQ(wizard->SearchResultsLIST->ListCount(), 0);
-    EXPECT_EQ(wizard->SearchResultsLBL->Caption(),
-              "Sorry, no QVM3650s were found. Please check all connections and try again");
-    EXPECT_EQ(wizard->SearchInsLBL->Caption(), "Click Back to continue...");
-    EXPECT_FALSE(wizard->FinishCMD->isEnabled());
+    expectNothingFoundPage();
     EXPECT_TRUE(wizard->BackCMD->isEnabled());
     EXPECT_FALSE(wizard->NextCMD->isEnabled());
     EXPECT_TRUE(wizard->CancelCMD->isEnabled());

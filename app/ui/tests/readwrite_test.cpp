@@ -1,6 +1,8 @@
 // The register page against the simulated chip: bit writes, the two value boxes with their
 // readings and range refusal, the list's marks, continuous reading, layout and a screenshot.
 #include "FakeBus.h"
+#include "Mouse.h"
+#include "RegisterDigits.h"
 #include "mainform_fixture.h"
 
 #include <ReadWritePage.h>
@@ -25,16 +27,6 @@ using core::MarkHover;
 using core::MarkPlainRegister;
 using core::MarkSelected;
 using core::MarkSelectedHover;
-
-// A press and release of the left button in the middle of w, as the window system delivers them.
-void ClickOn(QWidget* w) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
 
 void MoveOver(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -61,20 +53,11 @@ protected:
     // Pokes the register and clicks its list entry.
     void select(int entryIndex, uint8_t reg, uint8_t value) {
         chip().poke(reg, value);
-        ClickOn(entry(entryIndex));
+        Click(entry(entryIndex));
     }
 
     // The digits from left to right.
-    std::string digits() {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += page().bit(b)->Caption().toStdString();
-        return s;
-    }
-    static std::string Binary(int v) {
-        std::string s;
-        for (int b = 7; b >= 0; --b) s += (v >> b) & 1 ? '1' : '0';
-        return s;
-    }
+    std::string digits() { return Digits(page()); }
 };
 
 TEST_F(RegisterPage, BitClickWritesTheBitReadsAgainAndShows) {
@@ -82,12 +65,12 @@ TEST_F(RegisterPage, BitClickWritesTheBitReadsAgainAndShows) {
     EXPECT_EQ(digits(), "00000001");
     EXPECT_EQ(page().current_reg_type_label->Caption(), "Configuration register 1");
     EXPECT_EQ(page().bitname[3]->Caption(), "INT Clear");
-    ClickOn(page().bit3);
+    Click(page().bit3);
     EXPECT_EQ(chip().peek(0x40), 0x09);
     EXPECT_EQ(digits(), "00001001");
     EXPECT_EQ(page().current_reg_address_label->Caption(), "40");
     // A second click on the same digit clears the bit again.
-    ClickOn(page().bit3);
+    Click(page().bit3);
     EXPECT_EQ(chip().peek(0x40), 0x01);
     EXPECT_EQ(digits(), "00000001");
 }
@@ -96,7 +79,7 @@ TEST_F(RegisterPage, DigitShowingOneFollowsTheShownDigitAndTheFreshByte) {
     select(40, 0x40, 0x09);
     ASSERT_EQ(page().bit3->Caption(), "1");
     chip().poke(0x40, 0x03);  // bit 3 lost, bit 1 gained since the last reading
-    ClickOn(page().bit3);
+    Click(page().bit3);
     EXPECT_EQ(Declarations::ValueToWrite, 0x03);  // the byte just read, unchanged
     EXPECT_EQ(chip().peek(0x40), 0x03);
     EXPECT_EQ(digits(), "00000011");
@@ -105,7 +88,7 @@ TEST_F(RegisterPage, DigitShowingOneFollowsTheShownDigitAndTheFreshByte) {
 TEST_F(RegisterPage, DigitOfAReadOnlyRegisterReturnsToItsText) {
     select(38, 0x3E, 0x41);  // Company ID
     ASSERT_EQ(digits(), "01000001");
-    ClickOn(page().bit1);
+    Click(page().bit1);
     EXPECT_EQ(Declarations::ValueToWrite, 0x43);
     EXPECT_EQ(chip().peek(0x3E), 0x41);
     EXPECT_EQ(digits(), "01000001");
@@ -133,7 +116,7 @@ TEST_P(ValueBoxes, WriteOrRefuse) {
     box->setText(QString::fromUtf8(c.text));
     const QString otherBefore = other->Text();
     boxes->clear();
-    ClickOn(button);
+    Click(button);
     EXPECT_EQ(Declarations::ShowWrittenValue, 0);
     EXPECT_EQ(Declarations::ValueRead, 0xAA);  // nothing read back
     EXPECT_EQ(box->Text(), QString::fromUtf8(c.text));
@@ -203,7 +186,7 @@ TEST_F(RegisterPage, TypingTurnsOnlyItsOwnButtonRedAndAWriteTurnsBothGreen) {
     EXPECT_EQ(p.Command5->BackColor(), ReadWritePage::FaceWritten);
     p.Text7->setText("9");
     EXPECT_EQ(p.Command5->BackColor(), ReadWritePage::FaceChanged);
-    ClickOn(p.Command5);
+    Click(p.Command5);
     EXPECT_EQ(chip().peek(0x31), 9);
     EXPECT_EQ(p.Text6->Text(), "9");
     EXPECT_EQ(p.Command4->BackColor(), ReadWritePage::FaceWritten);
@@ -217,7 +200,7 @@ TEST_F(RegisterPage, FailedBoxWriteLeavesTheDigitsToTheReadings) {
     LinkNewComPort::ComPort = bus.root();
     page().Text6->setText("5");
     boxes->clear();
-    ClickOn(page().Command4);
+    Click(page().Command4);
     EXPECT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->last().title, "Error");
     EXPECT_EQ(Declarations::ShowWrittenValue, 0);
@@ -228,7 +211,7 @@ TEST_F(RegisterPage, FailedBoxWriteLeavesTheDigitsToTheReadings) {
 TEST_F(RegisterPage, ContinuousReadingFollowsTheNewlyClickedEntry) {
     ReadWritePage& p = page();
     select(26, 0x31, 0x11);
-    ClickOn(p.SSRibbon5);
+    Click(p.SSRibbon5);
     EXPECT_TRUE(p.SSRibbon5->SwitchValue());
     EXPECT_TRUE(form->Timer3->Enabled());
     EXPECT_EQ(form->Timer3->Interval(), 1);
@@ -241,7 +224,7 @@ TEST_F(RegisterPage, ContinuousReadingFollowsTheNewlyClickedEntry) {
     vb::PumpEvents(20);
     EXPECT_EQ(Declarations::RegisterAddress, 0x32);
     EXPECT_EQ(digits(), Binary(0x5A));
-    ClickOn(p.SSRibbon5);
+    Click(p.SSRibbon5);
     EXPECT_FALSE(form->Timer3->Enabled());
     EXPECT_EQ(p.SSPanel7->Caption(), ReadWritePage::ReadingOff);
     chip().poke(0x32, 0x01);
@@ -257,7 +240,7 @@ TEST_F(RegisterPage, MarksThroughHoverClickAndLeaving) {
     EXPECT_EQ(form->MousePointer(), vb::vbCustom);
     entry(7)->setForeColor(MarkSelected);
     entry(7)->setFontBold(true);
-    ClickOn(entry(20));
+    Click(entry(20));
     EXPECT_EQ(entry(20)->ForeColor(), MarkSelectedHover);
     EXPECT_TRUE(entry(20)->FontBold());
     for (int i = 1; i <= 50; ++i) {
@@ -280,7 +263,7 @@ TEST_F(RegisterPage, MarksThroughHoverClickAndLeaving) {
     emit p.SSPanel37->MouseMove(0, 0, 0, 0);
     EXPECT_EQ(entry(20)->ForeColor(), MarkSelected);
     MoveOver(entry(20));
-    ClickOn(p.SSPanel7);
+    Click(p.SSPanel7);
     EXPECT_EQ(entry(20)->ForeColor(), MarkSelected);
     // The digits set the custom pointer; bit 6 and bit 7 set the window's too.
     MoveOver(p.bit7);
@@ -290,11 +273,11 @@ TEST_F(RegisterPage, MarksThroughHoverClickAndLeaving) {
 TEST_F(RegisterPage, ClickOnTheSelectedEntryKeepsItAndReadsAgain) {
     select(44, 0x44, 0x05);
     ASSERT_EQ(entry(44)->ForeColor(), MarkHover);  // a click without hover first
-    ClickOn(entry(44));
+    Click(entry(44));
     ASSERT_EQ(entry(44)->ForeColor(), MarkSelectedHover);
     entry(45)->setForeColor(MarkHover);  // another entry's mark stays as it is
     chip().poke(0x44, 0x0C);
-    ClickOn(entry(44));
+    Click(entry(44));
     EXPECT_EQ(entry(44)->ForeColor(), MarkSelectedHover);
     EXPECT_TRUE(entry(44)->FontBold());
     EXPECT_EQ(entry(45)->ForeColor(), MarkHover);
@@ -408,7 +391,7 @@ TEST_F(RegisterPage, LeavingStopsReadingAndComingBackShowsItOff) {
     EXPECT_TRUE(entry(11)->FontBold());
     EXPECT_EQ(p.current_reg_address_label->Caption(), "21");
     EXPECT_EQ(p.current_reg_type_label->Caption(), "Vccp1 Measured");
-    ClickOn(p.SSRibbon5);
+    Click(p.SSRibbon5);
     ASSERT_TRUE(form->Timer3->Enabled());
     form->Main_Form_Tab->setCurrentTab(MainForm::MainTab);
     EXPECT_FALSE(form->Timer3->Enabled());
@@ -417,16 +400,16 @@ TEST_F(RegisterPage, LeavingStopsReadingAndComingBackShowsItOff) {
     form->Main_Form_Tab->setCurrentTab(MainForm::ReadWriteTab);
     EXPECT_FALSE(p.SSRibbon5->SwitchValue());
     EXPECT_EQ(p.SSPanel7->Caption(), ReadWritePage::ReadingOff);
-    ClickOn(p.SSRibbon5);
+    Click(p.SSRibbon5);
     EXPECT_TRUE(form->Timer3->Enabled());
 }
 
 TEST_F(RegisterPage, Screenshot) {
     ReadWritePage& p = page();
     select(48, 0x4A, 0x4B);  // Configuration 2: the longest bit names
-    ClickOn(entry(48));
+    Click(entry(48));
     MoveOver(entry(41));
-    ClickOn(p.SSRibbon5);
+    Click(p.SSRibbon5);
     form->Timer3->setEnabled(false);
     p.Text6->setText("1f");
     vb::PumpEvents(20);

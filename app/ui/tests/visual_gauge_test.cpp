@@ -1,6 +1,7 @@
 // Limit gauge editing and limit write-back on the real window against the simulated chip: the
 // synchronisation of bands and markers, the clamps with their margins, which notification writes
 // on which medium, the limit codes, and a real mouse drag of the +12V low marker.
+#include "Mouse.h"
 #include "visual_fixture.h"
 
 #include <QApplication>
@@ -252,12 +253,6 @@ TEST_F(Gauge, MouseOverTheGaugeShowsTheCustomPointer) {
 }
 
 // ---- A real drag in the offscreen window -------------------------------------------------------------
-
-void Mouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 TEST_F(Gauge, MouseDragOfThe12VLowMarkerWritesTheLimits) {
     start();

@@ -1,5 +1,7 @@
 // Registration and the registry file: one registration rewrites the file once, and regsvr says
 // which file failed and why, with the registry's own cause as its HRESULT.
+#include "RegistryFolder.h"
+
 #include <com/com.h>
 #include <com/server.h>
 #include <winapi/winapi.h>
@@ -36,28 +38,9 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-class Registration : public testing::Test {
+class Registration : public RegistryFolder {
 public:  // the cases of a table set up through it
-    void SetUp() override {
-        static int serial = 0;
-        dir_ = testing::TempDir() + "com_registration_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        mkdir(dir_.c_str(), 0777);
-        chmod(dir_.c_str(), 0777);
-        usePath(dir_ + "/com.registry");
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
-    void usePath(const std::string& path) {
-        path_ = path;
-        setenv("COM_REGISTRY", path_.c_str(), 1);
-        winapi_ReloadSettings();
-    }
+    Registration() : RegistryFolder("com_registration_", "com.registry") {}
 
     // Runs regsvr on the test server (as `uid`, with a file size limit when given); its exit code,
     // output in `output_`.
@@ -90,7 +73,7 @@ public:  // the cases of a table set up through it
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string dir_, path_, output_;
+    std::string output_;
 };
 
 TEST_F(Registration, OneRegistrationRewritesTheFileOnce) {

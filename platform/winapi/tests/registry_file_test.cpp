@@ -1,5 +1,7 @@
 // The registry file under hostile conditions: files it cannot read or write, lines it does not
 // understand, names past the limits, other writers, protections, and batches of changes.
+#include "RegistryFolder.h"
+
 #include <winapi/winapi.h>
 
 #include <gtest/gtest.h>
@@ -118,31 +120,13 @@ const char* const kGoodFile =
     "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID\\{0001}\\InprocServer32]\n@=\"/opt/lib/libbus.so\"\n\n"
     "[HKEY_CLASSES_ROOT\\CLSID\\{0002}\\InprocServer32]\n@=\"/opt/lib/libinfo.so\"\n\n";
 
-class RegistryFile : public testing::Test {
+class RegistryFile : public RegistryFolder {
 public:  // the cases of a table set up through it
-    void SetUp() override {
-        static int serial = 0;
-        dir_ = testing::TempDir() + "winapi_regfile_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        mkdir(dir_.c_str(), 0777);
-        chmod(dir_.c_str(), 0777);  // other users may write here unless a case says otherwise
-        usePath(dir_ + "/test.registry");
-    }
+    RegistryFile() : RegistryFolder("winapi_regfile_", "test.registry") {}
     void TearDown() override {
         winapi_SetRegistryLockTimeout(0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        RegistryFolder::TearDown();
     }
-    // A new folder for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
-    void usePath(const std::string& path) {
-        path_ = path;
-        setenv("COM_REGISTRY", path_.c_str(), 1);
-        winapi_ReloadSettings();
-    }
-    std::string dir_, path_;
 };
 
 // ---- Files that cannot be read or written ------------------------------------------------

@@ -109,6 +109,14 @@ void UiFixture::tick(bool pp, bool smbus) {
     wizard->SMBusCheck->setValue(smbus ? 1 : 0);
 }
 
+void UiFixture::expectNothingFoundPage() {
+    EXPECT_EQ(wizard->SearchResultsLIST->ListCount(), 0);
+    EXPECT_EQ(wizard->SearchResultsLBL->Caption(),
+              "Sorry, no QVM3650s were found. Please check all connections and try again");
+    EXPECT_EQ(wizard->SearchInsLBL->Caption(), "Click Back to continue...");
+    EXPECT_FALSE(wizard->FinishCMD->isEnabled());
+}
+
 void UiFixture::screenshot(QWidget* w, const QString& name) {
     // Into the build folder, wherever the test was started from.
     w->grab().save(

@@ -33,6 +33,9 @@ protected:
     void cancel() { wizard->CancelCMD->click(); }
     // Ticks exactly the given media on the medium page.
     void tick(bool pp, bool smbus);
+    // The results page after a search that found nothing: no entry, the message and the hint,
+    // Finish disabled.
+    void expectNothingFoundPage();
 
     // Positions of SearchProgress at each repaint of SearchingPanel during the last search
     // (the repaint that shows the page, before any step, is left out).
