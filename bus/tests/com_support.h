@@ -28,14 +28,26 @@ inline void UseWindows(const char* version) {
     winapi_ReloadSettings();
 }
 
+// The process's registry file, removed when the process that made it ends (not by a death
+// test's child).
+struct TempRegistry {
+    std::string path;
+    pid_t owner = 0;
+    ~TempRegistry() {
+        if (!path.empty() && getpid() == owner) unlink(path.c_str());
+    }
+};
+
 // Once per process: a fresh registry file, then DllRegisterServer of the built library.
 inline void RegisterServer() {
     static bool done = false;
+    static TempRegistry registry;
     if (done) return;
     std::string path = ::testing::TempDir() + "bus_com_registry_XXXXXX";
     int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     close(fd);
+    registry = {path, getpid()};
     setenv("COM_REGISTRY", path.c_str(), 1);
     winapi_ReloadSettings();
     void* server = dlopen(ServerPath().c_str(), RTLD_NOW);

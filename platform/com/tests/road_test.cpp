@@ -165,8 +165,8 @@ TEST_F(Road, CreationFailuresAreDistinct) {
 
 TEST_F(Road, RelativeServerPathsMeanTheProgramFolder) {
     // A copy of the server below the current directory, under a name the program folder lacks.
-    std::string dir = testing::TempDir() + "com_road_cwd_" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::string dir = testing::TempDir() + "com_road_cwd_XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
     const std::string planted = dir + "/sub/libplanted.so";
     {
